@@ -1,0 +1,88 @@
+// blastline: the game's executable. Parses the command line, then plays (in a
+// window, offscreen or headless) or checks scenes.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/app/engine.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_check.h"
+#include "platform/services/log.h"
+
+namespace {
+
+int CheckScenes(const std::vector<std::string>& paths) {
+    int bad = 0;
+    for (const auto& p : paths) {
+        for (const auto& problem : platform::CheckScene(p)) {
+            std::cout << problem.Text() << "\n";
+            ++bad;
+        }
+    }
+    if (bad == 0) std::cout << "ok: " << paths.size() << " scene(s)\n";
+    return bad == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::EngineConfig cfg;
+    cfg.headless = false;
+    CLI::App app{"Blastline: hold to charge, release to throw, clear the crowd before it reaches the truck."};
+    app.add_flag("--headless", cfg.headless, "No window, no GL, no audio device; virtual clock, as fast as the machine goes");
+    app.add_flag("--offscreen", cfg.offscreen, "Render with no display (virtual clock), for screenshots and CI");
+    app.add_option("--frames", cfg.frames, "Stop after N frames through the normal quit path")->check(CLI::NonNegativeNumber);
+    auto* sceneOpt = app.add_option("--scene", cfg.scene, "Start with this scene file instead of build index 0");
+    app.add_option("--level", cfg.level, "Start at this build index (stored as the level to resume)")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(sceneOpt);
+    app.add_option("--seed", cfg.seed, "Seed of the game's random draws");
+    app.add_option("--data-dir", cfg.dataDir, "Folder for the save store, analytics and screenshots");
+    app.add_option("--assets", cfg.assetDir, "Asset folder (default: the source tree's assets/)");
+    std::string reportKind;
+    app.add_option("--report", reportKind, "Print a report as the last line of standard output at exit")
+        ->check(CLI::IsMember({"json"}));
+    app.add_option("--input", cfg.inputFile, "Play a scripted pointer from a JSON file");
+    app.add_option("--screenshot", cfg.screenshotPath, "Write a PNG of the frame given by --at-frame");
+    app.add_option("--at-frame", cfg.screenshotFrame, "Frame of --screenshot (default: the last)");
+    app.add_flag("--mute", cfg.mute, "Start silent");
+    app.add_flag("--analytics-log", cfg.analyticsLog, "Also print each analytics event");
+    app.add_flag("--dev", cfg.dev, "Development aids (test explosions, debug keys)");
+    app.add_flag("--autoplay", cfg.autoplay, "A bot plays through the same pointer input");
+    app.add_option("--width", cfg.width, "Window width in pixels")->check(CLI::PositiveNumber);
+    app.add_option("--height", cfg.height, "Window height in pixels")->check(CLI::PositiveNumber);
+    std::string checkScene;
+    bool checkBuild = false;
+    app.add_option("--check-scene", checkScene, "Load and validate one scene: exit 0, or 1 with the error");
+    app.add_flag("--check-build", checkBuild, "Validate every scene of the build");
+    CLI11_PARSE(app, argc, argv);
+    cfg.report = reportKind == "json";
+
+    if (!cfg.assetDir.empty()) platform::Assets::SetRoot(cfg.assetDir);
+    if (!checkScene.empty()) return CheckScenes({checkScene});
+    if (checkBuild) {
+        platform::World scratch;
+        platform::SceneManager sm(scratch);
+        try {
+            sm.LoadBuildList();
+        } catch (const platform::SceneError& e) {
+            std::cout << e.what() << "\n";
+            return 1;
+        }
+        if (sm.BuildList().empty()) {
+            std::cout << "build.json: /scenes: the build has no scenes\n";
+            return 1;
+        }
+        return CheckScenes(sm.BuildList());
+    }
+
+    platform::Engine engine(cfg);
+    if (!engine.LoadStartScene()) return 1;
+    const int code = engine.Run();
+    if (cfg.report) {
+        std::fflush(stderr);
+        std::cout << engine.Report().dump() << std::endl;
+    }
+    return code;
+}

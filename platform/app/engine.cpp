@@ -1,0 +1,180 @@
+#include "platform/app/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/scene/assets.h"
+#include "platform/services/log.h"
+
+namespace platform {
+
+std::atomic<bool> g_signalQuit{false};
+
+namespace {
+std::vector<SystemFactory>& Factories() {
+    static std::vector<SystemFactory> f;
+    return f;
+}
+
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+extern "C" void OnQuitSignal(int) { g_signalQuit = true; }
+}  // namespace
+
+bool RegisterSystem(SystemFactory factory) {
+    Factories().push_back(std::move(factory));
+    return true;
+}
+
+const std::vector<SystemFactory>& RegisteredSystems() { return Factories(); }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
+    if (!config_.assetDir.empty()) Assets::SetRoot(config_.assetDir);
+    world_ = std::make_unique<World>();
+    scenes_ = std::make_unique<SceneManager>(*world_);
+    world_->SetService<Engine>(this);
+    world_->SetService<SceneManager>(scenes_.get());
+    world_->SetService<Random>(&rng_);
+    virtualClock_ = config_.headless || config_.offscreen;
+    scenes_->beforeUnload = [this] { ForEachSystem([](System& s) { s.BeforeSceneUnload(); }); };
+    scenes_->afterLoad = [this] { ForEachSystem([](System& s) { s.AfterSceneLoad(); }); };
+    try {
+        scenes_->LoadBuildList();
+    } catch (const SceneError& e) {
+        Log::Error(e.what());
+    }
+    if (config_.systems) {
+        auto factories = Factories();
+        std::stable_sort(factories.begin(), factories.end(),
+                         [](const SystemFactory& a, const SystemFactory& b) { return a.order < b.order; });
+        for (const auto& f : factories) AddSystem(f.create(*this), f.order);
+    }
+    startWall_ = lastWall_ = NowSeconds();
+}
+
+Engine::~Engine() {
+    // Objects go before the systems they are registered with.
+    world_.reset();
+    systems_.clear();
+}
+
+void Engine::AddSystem(std::unique_ptr<System> system, int order) {
+    if (!system) return;
+    auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const Entry& e) { return o < e.order; });
+    systems_.insert(it, Entry{order, std::move(system)});
+}
+
+void Engine::ForEachSystem(const std::function<void(System&)>& fn) {
+    for (auto& e : systems_) fn(*e.system);
+}
+
+bool Engine::LoadStartScene() {
+    std::optional<SceneError> err;
+    if (!config_.scene.empty()) {
+        err = scenes_->LoadPathNow(config_.scene);
+    } else {
+        const int index = config_.level >= 0 ? config_.level : 0;
+        if (scenes_->SceneCountInBuild() == 0) {
+            Log::Error("the build has no scenes (assets/build.json)");
+            return false;
+        }
+        err = scenes_->LoadNow(index);
+    }
+    if (err) {
+        Log::Error(err->what());
+        return false;
+    }
+    return true;
+}
+
+double Engine::WallSeconds() const { return NowSeconds() - startWall_; }
+
+void Engine::Step() {
+    World& w = *world_;
+    GameTime& t = w.Time();
+
+    // 1. input
+    for (auto& e : systems_) e.system->ReadInput();
+
+    // 2. time
+    double dt = GameTime::VIRTUAL_FRAME;
+    if (!virtualClock_) {
+        const double now = NowSeconds();
+        dt = now - lastWall_;
+        lastWall_ = now;
+    }
+    t.BeginFrame(dt);
+
+    // 3. fixed steps
+    while (t.TakeFixedStep()) {
+        t.SetInFixedStep(true);
+        w.RunPhysicsStepHooks();
+        const float fixed = t.FixedDeltaTime();
+        for (auto& e : systems_) e.system->PhysicsStep(fixed);
+        t.SetInFixedStep(false);
+    }
+
+    // 4-5. components, routines, delayed calls
+    w.RunStartsAndFrames();
+    w.RunRoutinesAndDelayedCalls();
+
+    // 6-8. tweens, animation, presentation
+    for (auto& e : systems_) e.system->AdvanceTweens();
+    for (auto& e : systems_) e.system->AdvanceAnimation();
+    for (auto& e : systems_) e.system->Present();
+
+    // 9. end of frame
+    w.RunEndOfFrame();
+    for (auto& e : systems_) e.system->EndFrame();
+    scenes_->EndOfFrame();
+
+    // A window paces real-time frames to the target frame rate.
+    if (!virtualClock_ && t.TargetFrameRate() > 0) {
+        const double budget = 1.0 / t.TargetFrameRate();
+        const double spent = NowSeconds() - lastWall_;
+        if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    }
+}
+
+bool Engine::QuitRequested() const { return quitRequested_ || g_signalQuit.load(); }
+
+void Engine::Quit() {
+    if (quitDone_) return;
+    quitDone_ = true;
+    world_->RunApplicationQuit();
+    for (auto& e : systems_) e.system->OnQuit();
+}
+
+int Engine::Run() {
+    g_signalQuit = false;
+    auto oldInt = std::signal(SIGINT, OnQuitSignal);
+    auto oldTerm = std::signal(SIGTERM, OnQuitSignal);
+    lastWall_ = NowSeconds();
+    while (!QuitRequested()) {
+        if (config_.frames >= 0 && world_->Time().FrameCount() >= config_.frames) break;
+        Step();
+    }
+    Quit();
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    return 0;
+}
+
+nlohmann::json Engine::Report() {
+    nlohmann::json r;
+    r["frames"] = world_->Time().FrameCount();
+    r["simSeconds"] = world_->Time().UnscaledTimeSeconds();
+    r["wallSeconds"] = WallSeconds();
+    r["buildIndex"] = scenes_->ActiveBuildIndex();
+    for (auto& e : systems_) e.system->AddToReport(r);
+    for (auto& fn : reporters_) fn(r);
+    return r;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// Engine: the frame loop (order documented in system.h), the systems, the world
+// and the scene manager. Headless and offscreen runs use a virtual clock of
+// exactly 1/60 s a frame, so a run is a pure function of its scenes, seed and input.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/app/system.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+#include "platform/services/random.h"
+
+namespace platform {
+
+struct EngineConfig {
+    bool headless = true;      // no window, no GL, no audio device
+    bool offscreen = false;    // render with no display (screenshots, CI)
+    int64_t frames = -1;       // stop after this many frames (-1: run until quit)
+    std::string scene;         // start with this scene file instead of build index 0
+    int level = -1;            // start at this build index
+    uint64_t seed = 1;
+    std::string dataDir;       // save store, analytics, screenshots ("" = the per-user folder)
+    std::string assetDir;      // "" = the source tree's assets/
+    bool report = false;       // --report json
+    std::string inputFile;     // scripted pointer input
+    std::string screenshotPath;
+    int64_t screenshotFrame = -1;
+    bool mute = false;
+    bool analyticsLog = false;
+    bool dev = false;          // development aids
+    bool autoplay = false;
+    int width = 540;
+    int height = 960;
+    bool systems = true;       // make the registered systems (tests of the bare world turn it off)
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& Config() const { return config_; }
+    World& GetWorld() { return *world_; }
+    SceneManager& Scenes() { return *scenes_; }
+    Random& Rng() { return rng_; }
+    template <class T>
+    T* Get() { return world_->Service<T>(); }
+    // Bypasses the registry: adds one system (tests).
+    void AddSystem(std::unique_ptr<System> system, int order);
+
+    // Loads the starting scene (config scene, level or build index 0). False on error (logged).
+    bool LoadStartScene();
+    // One frame of the loop.
+    void Step();
+    // Frames until a quit (window closed, --frames reached, a signal); runs the quit path.
+    // Returns the exit code.
+    int Run();
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const;
+    // Runs the quit path once: OnApplicationQuit of every component, then the systems' OnQuit.
+    void Quit();
+
+    // Frame time source: the virtual clock, or real time (a window paces it).
+    bool UsesVirtualClock() const { return virtualClock_; }
+    double WallSeconds() const;
+    nlohmann::json Report();
+    // Anything else that wants lines in the report (the game, the autoplay bot).
+    void AddReporter(std::function<void(nlohmann::json&)> reporter) { reporters_.push_back(std::move(reporter)); }
+
+private:
+    void ForEachSystem(const std::function<void(System&)>& fn);
+
+    EngineConfig config_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneManager> scenes_;
+    Random rng_;
+    struct Entry {
+        int order;
+        std::unique_ptr<System> system;
+    };
+    std::vector<Entry> systems_;
+    std::vector<std::function<void(nlohmann::json&)>> reporters_;
+    bool virtualClock_ = true;
+    bool quitRequested_ = false;
+    bool quitDone_ = false;
+    double startWall_ = 0;
+    double lastWall_ = 0;
+};
+
+// Set by SIGINT/SIGTERM while Engine::Run is running.
+extern std::atomic<bool> g_signalQuit;
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// Asset files under assets/. Every path a scene names is relative to the asset
+// root; a path that would leave it is refused. Loaded assets are cached by type
+// and path and shared (immutable) between all users. Thread-safe: background scene
+// loads read assets on a worker thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/scene/scene_error.h"
+
+namespace platform {
+
+using Json = nlohmann::json;
+
+// What an asset type's loader gets: `path` as written, `fullPath` on disk.
+struct AssetSource {
+    std::string path;
+    std::filesystem::path fullPath;
+    // The file parsed as JSON (for .json files; throws SceneError with the position).
+    Json ReadJson() const;
+    std::string ReadText() const;
+    [[noreturn]] void Fail(const std::string& pointer, const std::string& message) const {
+        throw SceneError(path, pointer, message);
+    }
+};
+
+class Assets {
+public:
+    // The folder asset paths are relative to (assets/ of the source tree unless set).
+    static std::filesystem::path Root();
+    static void SetRoot(const std::filesystem::path& root);
+
+    // The file for an asset path, or a SceneError naming `referrer` and `pointer`
+    // when the path is absolute, leaves the root or names no file.
+    static std::filesystem::path Resolve(const std::string& path, const std::string& referrer,
+                                         const std::string& pointer);
+
+    // Loads (once) an asset of type T: T provides
+    //     static std::shared_ptr<const T> LoadAsset(const AssetSource&);
+    // which throws SceneError for a broken file.
+    template <class T>
+    static std::shared_ptr<const T> Get(const std::string& path, const std::string& referrer = "",
+                                        const std::string& pointer = "");
+
+    // Drops every cached asset (tests that rewrite files between loads).
+    static void ClearCache();
+    // Parses a JSON file; errors name the file and the line and column.
+    static Json ParseJsonFile(const std::filesystem::path& full, const std::string& shownPath);
+
+private:
+    static std::mutex& Mutex();
+    static std::unordered_map<std::string, std::shared_ptr<const void>>& Cache();
+};
+
+template <class T>
+std::shared_ptr<const T> Assets::Get(const std::string& path, const std::string& referrer,
+                                     const std::string& pointer) {
+    const std::string key = std::string(typeid(T).name()) + "|" + path;
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        auto it = Cache().find(key);
+        if (it != Cache().end()) return std::static_pointer_cast<const T>(it->second);
+    }
+    AssetSource src{path, Resolve(path, referrer, pointer)};
+    std::shared_ptr<const T> asset = T::LoadAsset(src);
+    std::lock_guard<std::mutex> lock(Mutex());
+    Cache()[key] = asset;
+    return asset;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+// Component: the unit of behaviour attached to a scene object. The engine calls
+// the hooks below in the order the frame loop documents (engine.h); a component
+// never owns other objects, it names them through Refs.
+
+#include <string_view>
+
+#include "platform/scene/handle.h"
+#include "platform/time/routine.h"
+
+namespace platform {
+
+class SceneObject;
+class World;
+class GameTime;
+class ContactVolume;
+struct Collision;
+struct TypeInfo;
+
+class Component : public Handled {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    SceneObject& Object() const { return *object_; }
+    World& GetWorld() const;
+    GameTime& Time() const;
+
+    // The component's own switch; it runs when it is enabled and its object is active in the hierarchy.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Lifecycle hooks, in the order a component meets them.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnTriggerBegin(ContactVolume& /*other*/) {}
+    virtual void OnCollisionBegin(const Collision& /*collision*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // The application is about to quit (window closed, frames run out, a signal).
+    virtual void OnApplicationQuit() {}
+
+    // Timed routines: run at once up to their first wait, then resumed by the
+    // frame loop. They end when this component's object is deactivated or destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Calls method `seconds` of scaled time from now. Never cancelled; it dies only with the object.
+    template <class T>
+    void CallAfter(float seconds, void (T::*method)());
+
+    // The registered type of this component (null for unregistered test components).
+    const TypeInfo* Type() const;
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class SceneBuilder;
+    void CallAfterImpl(float seconds, void (Component::*method)());
+
+    SceneObject* object_ = nullptr;
+    mutable const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;   // own switch
+    bool created_ = false;  // OnCreate ran
+    bool live_ = false;     // OnEnable ran and OnDisable has not
+    bool started_ = false;  // OnStart ran
+    bool destroyed_ = false;
+    int frameSlot_ = -1;   // index in the world's frame list while live
+    int startSlot_ = -1;   // index in the world's start list while waiting for OnStart
+    int routineCount_ = 0;
+};
+
+template <class T>
+void Component::CallAfter(float seconds, void (T::*method)()) {
+    static_assert(std::is_base_of_v<Component, T>);
+    CallAfterImpl(seconds, static_cast<void (Component::*)()>(method));
+}
+
+}  // namespace platform

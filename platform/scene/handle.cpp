@@ -1,0 +1,60 @@
+#include "platform/scene/handle.h"
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct Slot {
+    Handled* object = nullptr;
+    uint32_t generation = 1;
+};
+
+struct Table {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    std::vector<uint32_t> freeList;
+    size_t live = 0;
+};
+
+Table& GetTable() {
+    static Table table;
+    return table;
+}
+
+}  // namespace
+
+Handled::Handled() {
+    Table& t = GetTable();
+    if (!t.freeList.empty()) {
+        index_ = t.freeList.back();
+        t.freeList.pop_back();
+    } else {
+        index_ = static_cast<uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    Slot& s = t.slots[index_];
+    s.object = this;
+    generation_ = s.generation;
+    ++t.live;
+}
+
+Handled::~Handled() {
+    Table& t = GetTable();
+    Slot& s = t.slots[index_];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;  // generation 0 means "null"
+    t.freeList.push_back(index_);
+    --t.live;
+}
+
+namespace handles {
+Handled* Lookup(uint32_t index, uint32_t generation) {
+    Table& t = GetTable();
+    if (index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+size_t LiveCount() { return GetTable().live; }
+}  // namespace handles
+
+}  // namespace platform

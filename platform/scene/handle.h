@@ -1,0 +1,74 @@
+#pragma once
+// Generational handles. Every scene object and component registers itself in one
+// table; a Ref names a slot and the generation it was taken at, so a Ref to
+// something destroyed reads as null instead of dangling.
+
+#include <cstdint>
+#include <cstddef>
+#include <type_traits>
+
+namespace platform {
+
+class Handled {
+public:
+    Handled();
+    virtual ~Handled();
+    Handled(const Handled&) = delete;
+    Handled& operator=(const Handled&) = delete;
+
+    uint32_t HandleIndex() const { return index_; }
+    uint32_t HandleGeneration() const { return generation_; }
+
+private:
+    uint32_t index_;
+    uint32_t generation_;
+};
+
+namespace handles {
+// The live object at (index, generation), or null when it was destroyed. Main thread only.
+Handled* Lookup(uint32_t index, uint32_t generation);
+// Number of live registered objects (for tests and leak checks).
+size_t LiveCount();
+}  // namespace handles
+
+// A weak, generation-checked reference. T must derive from Handled.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { Reset(target); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) { Reset(other.Get()); }
+
+    void Reset(T* target = nullptr) {
+        if (target) {
+            const Handled* h = target;
+            index_ = h->HandleIndex();
+            generation_ = h->HandleGeneration();
+        } else {
+            index_ = 0;
+            generation_ = 0;
+        }
+    }
+
+    T* Get() const {
+        if (generation_ == 0) return nullptr;
+        Handled* h = handles::Lookup(index_, generation_);
+        return h ? static_cast<T*>(h) : nullptr;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsNull() const { return Get() == nullptr; }
+
+    template <class U>
+    bool operator==(const Ref<U>& o) const { return Get() == o.Get(); }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+private:
+    uint32_t index_ = 0;
+    uint32_t generation_ = 0;  // 0 is never a live generation
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/scene/scene_manager.h"
+
+#include <filesystem>
+
+#include "platform/scene/world.h"
+#include "platform/services/log.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+SceneManager::SceneManager(World& world) : world_(world) {}
+
+SceneManager::~SceneManager() {
+    if (async_.valid()) async_.wait();
+}
+
+void SceneManager::LoadBuildList() {
+    build_.clear();
+    std::error_code ec;
+    if (!fs::is_regular_file(Assets::Root() / "build.json", ec)) return;
+    const Json j = Assets::ParseJsonFile(Assets::Root() / "build.json", "build.json");
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        throw SceneError("build.json", "/scenes", "expected a list of scene paths");
+    }
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        const Json& s = j["scenes"][i];
+        if (!s.is_string()) throw SceneError("build.json", "/scenes/" + std::to_string(i), "expected a scene path");
+        build_.push_back(s.get<std::string>());
+    }
+}
+
+SceneDesc SceneManager::Parse(const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    if (p.is_absolute() || (fs::is_regular_file(p, ec) && !fs::is_regular_file(Assets::Root() / p, ec))) {
+        // A scene named on the command line: taken as it is; its references still live under assets/.
+        if (!fs::is_regular_file(p, ec)) throw SceneError(path, "", "no such scene file");
+        return ParseSceneFile(path, p);
+    }
+    return ParseSceneFile(path, Assets::Resolve(path, path, ""));
+}
+
+void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }
+
+void SceneManager::LoadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) {
+        Log::Error("no scene at build index " + std::to_string(buildIndex));
+        return;
+    }
+    if (async_.valid()) return;  // one background load at a time
+    asyncIndex_ = buildIndex;
+    asyncPath_ = build_[static_cast<size_t>(buildIndex)];
+    const std::string path = asyncPath_;
+    async_ = std::async(std::launch::async, [path]() -> std::shared_ptr<SceneDesc> {
+        return std::make_shared<SceneDesc>(Parse(path));
+    });
+}
+
+std::optional<SceneError> SceneManager::LoadNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) {
+        SceneError e("build.json", "/scenes", "no scene at build index " + std::to_string(buildIndex));
+        lastError_ = e;
+        return e;
+    }
+    const std::string& path = build_[static_cast<size_t>(buildIndex)];
+    try {
+        Swap(Parse(path), buildIndex, path);
+    } catch (const SceneError& e) {
+        lastError_ = e;
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<SceneError> SceneManager::LoadPathNow(const std::string& path) {
+    int index = -1;
+    for (size_t i = 0; i < build_.size(); ++i) {
+        if (build_[i] == path) index = static_cast<int>(i);
+    }
+    try {
+        Swap(Parse(path), index, path);
+    } catch (const SceneError& e) {
+        lastError_ = e;
+        return e;
+    }
+    return std::nullopt;
+}
+
+void SceneManager::Swap(const SceneDesc& desc, int buildIndex, const std::string& path) {
+    // Build the new scene's objects before the old ones go, so a broken scene
+    // leaves the running one untouched; activate only after the unload.
+    std::vector<const ObjectDesc*> descs;
+    for (const auto& r : desc.roots) descs.push_back(&r);
+    std::vector<SceneObject*> roots = BuildObjects(world_, descs, nullptr, false);
+    if (beforeUnload) beforeUnload();
+    world_.DestroyUnkeptRoots();
+    activeIndex_ = buildIndex;
+    activePath_ = path;
+    ++loads_;
+    for (SceneObject* r : roots) {
+        Ref<SceneObject> ref(r);
+        if (ref) world_.FinishBuild(r);
+    }
+    if (afterLoad) afterLoad();
+}
+
+void SceneManager::EndOfFrame() {
+    if (async_.valid() && async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        std::shared_ptr<SceneDesc> desc;
+        try {
+            desc = async_.get();
+            Swap(*desc, asyncIndex_, asyncPath_);
+            pending_.reset();  // the background scene wins over a plain request of the same frame
+        } catch (const SceneError& e) {
+            lastError_ = e;
+            Log::Error(e.what());
+        }
+        return;
+    }
+    if (pending_) {
+        const int index = *pending_;
+        pending_.reset();
+        if (auto err = LoadNow(index)) Log::Error(err->what());
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// Scene management: the build list (assets/build.json: {"scenes": [paths]}), the
+// active scene's build index, and scene changes. A change requested during a
+// frame happens at the end of that frame: every object that is not kept is
+// destroyed, then the new scene is built and activated. A background load parses
+// on a worker thread while the current scene runs, and swaps at the end of the
+// first frame in which the parse is ready.
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene_error.h"
+#include "platform/scene/template.h"
+
+namespace platform {
+
+class World;
+
+class SceneManager {
+public:
+    explicit SceneManager(World& world);
+    ~SceneManager();
+
+    // Reads assets/build.json (an empty build when there is none). Throws SceneError.
+    void LoadBuildList();
+    const std::vector<std::string>& BuildList() const { return build_; }
+    int SceneCountInBuild() const { return static_cast<int>(build_.size()); }
+    // Build index of the active scene; -1 for a scene loaded by path that is not in the build.
+    int ActiveBuildIndex() const { return activeIndex_; }
+    const std::string& ActiveScenePath() const { return activePath_; }
+    int ScenesLoaded() const { return loads_; }
+
+    // Requests a change at the end of this frame.
+    void LoadScene(int buildIndex);
+    void LoadSceneAsync(int buildIndex);
+    bool IsLoadPending() const { return pending_.has_value() || async_.valid(); }
+
+    // Loads at once (start-up, tests). Returns the error, or nothing on success.
+    std::optional<SceneError> LoadNow(int buildIndex);
+    std::optional<SceneError> LoadPathNow(const std::string& path);
+
+    // Called by the engine at the end of the frame.
+    void EndOfFrame();
+
+    // Hooks around a change (the engine points these at its systems).
+    std::function<void()> beforeUnload;
+    std::function<void()> afterLoad;
+
+    // The last failed load's error.
+    const std::optional<SceneError>& LastError() const { return lastError_; }
+
+    // Parses a scene path the way loads do (relative paths are under assets/;
+    // other existing files are taken as they are).
+    static SceneDesc Parse(const std::string& path);
+
+private:
+    void Swap(const SceneDesc& desc, int buildIndex, const std::string& path);
+
+    World& world_;
+    std::vector<std::string> build_;
+    int activeIndex_ = -1;
+    std::string activePath_;
+    int loads_ = 0;
+    std::optional<int> pending_;
+    std::future<std::shared_ptr<SceneDesc>> async_;
+    std::string asyncPath_;
+    int asyncIndex_ = -1;
+    std::optional<SceneError> lastError_;
+};
+
+}  // namespace platform

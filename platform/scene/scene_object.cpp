@@ -1,0 +1,193 @@
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/scene/world.h"
+
+namespace platform {
+namespace {
+uint64_t NextTransformVersion() {
+    static uint64_t counter = 1;
+    return ++counter;
+}
+}  // namespace
+
+SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (building_) return;
+    const bool parentActive = parent_ ? parent_->activeInHierarchy_ : worldSlot_ >= 0;
+    UpdateActiveInHierarchy(parentActive);
+}
+
+void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_ && !destroyed_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now) {
+        world_->OnObjectActivated(*this);
+    } else {
+        world_->OnObjectDeactivated(*this);
+    }
+}
+
+void SceneObject::MarkTransformChanged() { transformVersion_ = NextTransformVersion(); }
+
+uint64_t SceneObject::TransformVersion() const {
+    uint64_t v = transformVersion_;
+    for (const SceneObject* p = parent_; p; p = p->parent_) v = std::max(v, p->transformVersion_);
+    return v;
+}
+
+void SceneObject::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkTransformChanged();
+}
+void SceneObject::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkTransformChanged();
+}
+void SceneObject::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkTransformChanged();
+}
+
+Mat4 SceneObject::LocalToWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    return parent_ ? parent_->LocalToWorld() * local : local;
+}
+
+Mat4 SceneObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
+
+Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
+
+Vec3 SceneObject::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+Quat SceneObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+
+Vec3 SceneObject::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+
+void SceneObject::SetPosition(const Vec3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void SceneObject::SetRotation(const Quat& q) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+}
+
+void SceneObject::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+int SceneObject::SiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : world_->Roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+SceneObject* SceneObject::Root() {
+    SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
+    for (const SceneObject* p = this; p; p = p->parent_) {
+        if (p == ancestor) return true;
+    }
+    return false;
+}
+
+bool SceneObject::IsKeptAcrossScenes() const {
+    const SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o->kept_;
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* current = this;
+    while (!path.empty() && current) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            current = current->parent_;
+            continue;
+        }
+        const SceneObject* next = nullptr;
+        for (SceneObject* c : current->children_) {
+            if (c->name == part && !c->destroyed_) {
+                next = c;
+                break;
+            }
+        }
+        current = next;
+    }
+    return const_cast<SceneObject*>(current);
+}
+
+std::string SceneObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name : name;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPose) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(this)) return;  // never a cycle
+    const Vec3 pos = Position();
+    const Quat rot = Rotation();
+    const Vec3 scale = LossyScale();
+
+    auto& roots = world_->roots_;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else {
+        auto it = std::find(roots.begin(), roots.end(), this);
+        if (it != roots.end()) roots.erase(it);
+    }
+    parent_ = newParent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else if (worldSlot_ >= 0) {
+        roots.push_back(this);
+    }
+    if (keepWorldPose) {
+        SetPosition(pos);
+        SetRotation(rot);
+        const Vec3 parentScale = parent_ ? parent_->LossyScale() : Vec3(1);
+        SetLocalScale(scale / glm::max(glm::abs(parentScale), Vec3(1e-6f)) * glm::sign(parentScale));
+    } else {
+        MarkTransformChanged();
+    }
+    if (!building_) UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    components_.push_back(std::move(c));
+    if (!building_) world_->OnComponentAdded(*raw);
+    return raw;
+}
+
+}  // namespace platform

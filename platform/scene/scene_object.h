@@ -1,0 +1,177 @@
+#pragma once
+// SceneObject: a node of the scene graph. The World owns every live object and
+// each object owns its components; everyone else holds a Ref.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+
+namespace platform {
+
+class World;
+
+class SceneObject final : public Handled {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;  // 0..31, named in assets/project.json
+
+    World& GetWorld() const { return *world_; }
+    Ref<SceneObject> Self() { return Ref<SceneObject>(this); }
+
+    // --- Activation
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    // --- Transform (local is relative to the parent; world is absolute)
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    void SetLocalEuler(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    Vec3 Euler() const { return QuatToEuler(Rotation()); }
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetEuler(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    Mat4 LocalToWorld() const;
+    Mat4 WorldToLocal() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 Forward() const { return Rotation() * VEC_FORWARD; }
+    Vec3 Right() const { return Rotation() * VEC_RIGHT; }
+    Vec3 Up() const { return Rotation() * VEC_UP; }
+    // Changes whenever this object's or any ancestor's transform changes.
+    uint64_t TransformVersion() const;
+
+    // --- Hierarchy
+    SceneObject* Parent() const { return parent_; }
+    // A parent change keeps the world pose by default.
+    void SetParent(SceneObject* parent, bool keepWorldPose = true);
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    SceneObject* Child(int i) const { return children_.at(static_cast<size_t>(i)); }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    SceneObject* Root();
+    bool IsChildOf(const SceneObject* ancestor) const;
+    // A direct child by name, or a path "a/b/c" of children.
+    SceneObject* Find(std::string_view path) const;
+    // Path from the root object, "Root/Child/Grandchild".
+    std::string Path() const;
+
+    // --- Components
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> c);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    bool IsDestroyed() const { return destroyed_; }
+    bool IsKeptAcrossScenes() const;
+
+private:
+    friend class World;
+    friend class SceneBuilder;
+    void MarkTransformChanged();
+    void UpdateActiveInHierarchy(bool parentActive);
+
+    World* world_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    uint64_t transformVersion_ = 1;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set when the object joins the world
+    bool destroyed_ = false;          // marked for destruction
+    bool kept_ = false;               // survives scene loads (roots only)
+    bool building_ = false;           // being built by a loader: no lifecycle yet
+    int worldSlot_ = -1;
+};
+
+// --- templates
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AddComponent(std::move(c));
+    return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_) {
+        if (c->destroyed_) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (SceneObject* child : children_) {
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents<T>(out);
+    for (SceneObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
+}  // namespace platform

@@ -1,0 +1,554 @@
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/scene/template.h"
+#include "platform/services/log.h"
+
+namespace platform {
+
+namespace {
+// Scaled and real waits compare against clocks that advance in 1/60 s steps; the
+// tolerance keeps a 0.25 s wait from slipping to the next frame through rounding.
+constexpr double WAIT_EPSILON = 1e-6;
+
+template <class V>
+void CompactNulls(V& v) {
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+}
+}  // namespace
+
+World::World() {
+    frameList_.reserve(1024);
+    startList_.reserve(1024);
+    routines_.reserve(256);
+    delayed_.reserve(64);
+}
+
+World::~World() {
+    // Tear everything down without callbacks into half-destroyed neighbours.
+    for (auto& e : routines_) {
+        if (e.handle) e.handle.destroy();
+    }
+    routines_.clear();
+    for (auto& o : objects_) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) c->destroyed_ = true;
+    }
+    objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+void World::Register(SceneObject* object) {
+    object->worldSlot_ = static_cast<int>(objects_.size());
+    objects_.emplace_back(object);
+}
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+    auto* o = new SceneObject(*this, std::move(name));
+    Register(o);
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+    } else {
+        roots_.push_back(o);
+    }
+    o->UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+    return o;
+}
+
+SceneObject* World::CreateObjectForBuild(std::string name, SceneObject* parent) {
+    auto* o = new SceneObject(*this, std::move(name));
+    o->building_ = true;
+    Register(o);
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+    }
+    return o;
+}
+
+void World::FinishBuild(SceneObject* root) {
+    // Clear the build marks of the whole tree, then activate it in scene order.
+    std::vector<SceneObject*> all{root};
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->building_ = false;
+        for (SceneObject* c : all[i]->children_) all.push_back(c);
+    }
+    if (!root->parent_) {
+        if (std::find(roots_.begin(), roots_.end(), root) == roots_.end()) roots_.push_back(root);
+    }
+    root->UpdateActiveInHierarchy(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+}
+
+SceneObject* World::Instantiate(const Template& tmpl) { return tmpl.Build(*this, nullptr); }
+
+SceneObject* World::Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
+                                SceneObject* parent) {
+    return tmpl.Build(*this, parent, &position, &rotation);
+}
+
+void World::Destroy(SceneObject* object, float delaySeconds) {
+    if (!object || object->destroyed_) return;
+    if (delaySeconds > 0) {
+        pendingDestroys_.push_back({object->Self(), time_.TimeSeconds() + delaySeconds});
+        return;
+    }
+    pendingDestroys_.push_back({object->Self(), -1});
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    pendingComponentDestroys_.emplace_back(component);
+}
+
+void World::KeepAcrossScenes(SceneObject* object) {
+    if (object) object->Root()->kept_ = true;
+}
+
+void World::DestroyImmediate(SceneObject* object) {
+    if (!object) return;
+    // Detach from the parent first so that the walk below sees a stable tree.
+    if (object->parent_) {
+        auto& sib = object->parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), object));
+        object->parent_ = nullptr;
+    } else {
+        auto it = std::find(roots_.begin(), roots_.end(), object);
+        if (it != roots_.end()) roots_.erase(it);
+    }
+    DestroyTree(object);
+}
+
+void World::DestroyTree(SceneObject* object) {
+    // Disable everything first (the object leaves the active hierarchy), then destroy children first.
+    if (object->activeInHierarchy_) {
+        object->destroyed_ = true;
+        object->activeInHierarchy_ = false;
+        OnObjectDeactivated(*object);
+    }
+    object->destroyed_ = true;
+    while (!object->children_.empty()) {
+        SceneObject* child = object->children_.back();
+        object->children_.pop_back();
+        child->parent_ = nullptr;
+        DestroyTree(child);
+    }
+    for (auto& c : object->components_) {
+        if (!c->destroyed_) DestroyComponentNow(*c);
+    }
+    // Remove from the object table (swap with the last).
+    const int slot = object->worldSlot_;
+    assert(slot >= 0 && objects_[static_cast<size_t>(slot)].get() == object);
+    std::unique_ptr<SceneObject> owned = std::move(objects_[static_cast<size_t>(slot)]);
+    if (static_cast<size_t>(slot) != objects_.size() - 1) {
+        objects_[static_cast<size_t>(slot)] = std::move(objects_.back());
+        objects_[static_cast<size_t>(slot)]->worldSlot_ = slot;
+    }
+    objects_.pop_back();
+    owned->worldSlot_ = -1;
+    owned.reset();
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.live_) DisableComponent(c);
+    c.destroyed_ = true;
+    if (c.startSlot_ >= 0) {
+        startList_[static_cast<size_t>(c.startSlot_)] = nullptr;
+        c.startSlot_ = -1;
+        startListDirty_ = true;
+    }
+    StopRoutinesOf(c);
+    if (c.created_) c.OnDestroy();
+}
+
+SceneObject* World::FindObjectByName(std::string_view name) const {
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->name == name) return o;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+SceneObject* World::FindObjectWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->tag == tag) return o;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+void World::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->tag == tag) out.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::OnObjectActivated(SceneObject& object) {
+    // Components of this object in order, then the children, depth first. A
+    // callback may change the tree: re-check before every step.
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy_) return;
+        Component& c = *object.components_[i];
+        if (c.destroyed_) continue;
+        if (!c.created_) {
+            c.created_ = true;
+            c.OnCreate();
+            if (!object.activeInHierarchy_) return;
+        }
+        if (c.enabled_ && !c.live_ && !c.destroyed_) EnableComponent(c);
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        if (!object.activeInHierarchy_) return;
+        object.children_[i]->UpdateActiveInHierarchy(true);
+    }
+}
+
+void World::OnObjectDeactivated(SceneObject& object) {
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.live_) DisableComponent(c);
+        StopRoutinesOf(c);
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject* child = object.children_[i];
+        if (child->activeInHierarchy_) {
+            child->activeInHierarchy_ = false;
+            OnObjectDeactivated(*child);
+        }
+    }
+}
+
+void World::OnComponentAdded(Component& c) {
+    SceneObject& o = c.Object();
+    if (!o.activeInHierarchy_) return;
+    c.created_ = true;
+    c.OnCreate();
+    if (o.activeInHierarchy_ && c.enabled_ && !c.live_ && !c.destroyed_) EnableComponent(c);
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+    if (c.destroyed_ || !c.Object().activeInHierarchy_) return;
+    if (c.enabled_ && !c.live_) {
+        if (!c.created_) {
+            c.created_ = true;
+            c.OnCreate();
+        }
+        EnableComponent(c);
+    } else if (!c.enabled_ && c.live_) {
+        DisableComponent(c);
+    }
+}
+
+void World::EnableComponent(Component& c) {
+    c.live_ = true;
+    if (c.started_) {
+        c.frameSlot_ = static_cast<int>(frameList_.size());
+        frameList_.push_back(&c);
+    } else if (c.startSlot_ < 0) {
+        c.startSlot_ = static_cast<int>(startList_.size());
+        startList_.push_back(&c);
+    }
+    c.OnEnable();
+}
+
+void World::DisableComponent(Component& c) {
+    c.live_ = false;
+    if (c.frameSlot_ >= 0) {
+        frameList_[static_cast<size_t>(c.frameSlot_)] = nullptr;
+        c.frameSlot_ = -1;
+        frameListDirty_ = true;
+    }
+    c.OnDisable();
+}
+
+// ---------------------------------------------------------------- frame passes
+
+void World::RunPhysicsStepHooks() {
+    const size_t n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (Component* c = frameList_[i]) c->OnPhysicsStep();
+    }
+}
+
+void World::RunStartsAndFrames() {
+    // OnStart for every live component not yet started, in the order they went live.
+    for (size_t i = 0; i < startList_.size(); ++i) {
+        Component* c = startList_[i];
+        if (!c) continue;
+        startList_[i] = nullptr;
+        c->startSlot_ = -1;
+        if (!c->live_ || c->destroyed_) continue;
+        c->started_ = true;
+        c->OnStart();
+        if (c->live_ && c->frameSlot_ < 0) {
+            c->frameSlot_ = static_cast<int>(frameList_.size());
+            frameList_.push_back(c);
+        }
+    }
+    startList_.clear();
+    startListDirty_ = false;
+
+    // OnFrame for the components that were started when the pass began.
+    const size_t n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (Component* c = frameList_[i]) c->OnFrame();
+    }
+    if (frameListDirty_) {
+        CompactNulls(frameList_);
+        for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
+        frameListDirty_ = false;
+    }
+}
+
+void World::RunEndOfFrame() {
+    for (size_t i = 0; i < pendingComponentDestroys_.size(); ++i) {
+        if (Component* c = pendingComponentDestroys_[i].Get()) {
+            if (!c->destroyed_) DestroyComponentNow(*c);
+        }
+    }
+    pendingComponentDestroys_.clear();
+
+    const double now = time_.TimeSeconds();
+    // Handlers of OnDestroy may destroy more; loop until the due list is empty.
+    for (size_t i = 0; i < pendingDestroys_.size();) {
+        PendingDestroy& p = pendingDestroys_[i];
+        if (p.atTime < 0 || now + WAIT_EPSILON >= p.atTime) {
+            Ref<SceneObject> ref = p.object;
+            pendingDestroys_.erase(pendingDestroys_.begin() + static_cast<long>(i));
+            if (SceneObject* o = ref.Get()) DestroyImmediate(o);
+        } else if (!p.object) {
+            pendingDestroys_.erase(pendingDestroys_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (frameListDirty_) {
+        CompactNulls(frameList_);
+        for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
+        frameListDirty_ = false;
+    }
+    // Components whose components_ entries were destroyed stay owned until the object goes.
+}
+
+void World::DestroyUnkeptRoots() {
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* r : roots_) {
+        if (!r->kept_) doomed.push_back(r);
+    }
+    for (SceneObject* r : doomed) {
+        Ref<SceneObject> ref(r);
+        if (ref) DestroyImmediate(r);
+    }
+}
+
+void World::RunApplicationQuit() {
+    const size_t n = frameList_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (Component* c = frameList_[i]) c->OnApplicationQuit();
+    }
+    for (Component* c : startList_) {
+        if (c) c->OnApplicationQuit();
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::ArmWait(RoutineEntry& e) {
+    auto& p = e.handle.promise();
+    e.kind = p.waitKind;
+    e.frameStarted = time_.FrameCount();
+    switch (e.kind) {
+        case WaitKind::Scaled:
+            e.target = time_.TimeSeconds() + p.waitSeconds;
+            break;
+        case WaitKind::Real:
+            e.target = time_.UnscaledTimeSeconds() + p.waitSeconds;
+            break;
+        default:
+            e.target = 0;
+            break;
+    }
+    p.waitKind = WaitKind::None;
+}
+
+void World::DestroyRoutineEntry(RoutineEntry& e) {
+    if (e.handle) e.handle.destroy();
+    e.handle = {};
+    if (!e.dead && e.owner) --e.owner->routineCount_;
+    e.dead = true;
+    routinesDirty_ = true;
+}
+
+RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (!owner.Object().ActiveInHierarchy() || owner.destroyed_) {
+        Log::Warn("routine not started: " + owner.Object().name + " is inactive");
+        h.destroy();
+        return {};
+    }
+    const uint32_t id = nextRoutineId_++;
+    routines_.push_back({h, &owner, id, WaitKind::None, 0, time_.FrameCount(), false});
+    ++owner.routineCount_;
+    const size_t index = routines_.size() - 1;
+
+    // Run at once up to the first wait.
+    const uint32_t outer = runningRoutineId_;
+    runningRoutineId_ = id;
+    h.resume();
+    runningRoutineId_ = outer;
+
+    RoutineEntry& e = routines_[index];
+    if (e.dead) {
+        if (e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+        return {};
+    }
+    if (h.done()) {
+        DestroyRoutineEntry(e);
+        return {};
+    }
+    ArmWait(e);
+    return {id};
+}
+
+void World::StopRoutine(RoutineHandle& handle) {
+    if (!handle) return;
+    for (auto& e : routines_) {
+        if (e.id == handle.id && !e.dead) {
+            if (e.id == runningRoutineId_) {
+                // Stopped from inside itself: end it once it suspends.
+                --e.owner->routineCount_;
+                e.dead = true;
+                routinesDirty_ = true;
+            } else {
+                DestroyRoutineEntry(e);
+            }
+            break;
+        }
+    }
+    handle = {};
+}
+
+void World::StopRoutinesOf(Component& owner) {
+    if (owner.routineCount_ == 0) return;
+    for (auto& e : routines_) {
+        if (e.dead || e.owner != &owner) continue;
+        if (e.id == runningRoutineId_) {
+            --owner.routineCount_;
+            e.dead = true;
+            routinesDirty_ = true;
+        } else {
+            DestroyRoutineEntry(e);
+        }
+    }
+}
+
+bool World::IsRoutineRunning(RoutineHandle handle) const {
+    if (!handle) return false;
+    for (const auto& e : routines_) {
+        if (e.id == handle.id) return !e.dead;
+    }
+    return false;
+}
+
+size_t World::RoutineCount() const {
+    size_t n = 0;
+    for (const auto& e : routines_) n += e.dead ? 0 : 1;
+    return n;
+}
+
+void World::CallAfter(Component& owner, float seconds, void (Component::*method)()) {
+    delayed_.push_back({Ref<Component>(&owner), method, time_.TimeSeconds() + seconds, time_.FrameCount()});
+}
+
+void World::RunRoutinesAndDelayedCalls() {
+    const int64_t frame = time_.FrameCount();
+    const double scaled = time_.TimeSeconds();
+    const double real = time_.UnscaledTimeSeconds();
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (e.dead || frame <= e.frameStarted) continue;
+        bool ready = false;
+        switch (e.kind) {
+            case WaitKind::Scaled:
+                ready = scaled + WAIT_EPSILON >= e.target;
+                break;
+            case WaitKind::Real:
+                ready = real + WAIT_EPSILON >= e.target;
+                break;
+            default:
+                ready = true;
+                break;
+        }
+        if (!ready) continue;
+        const uint32_t id = e.id;
+        Routine::Handle h = e.handle;
+        runningRoutineId_ = id;
+        h.resume();
+        runningRoutineId_ = 0;
+        RoutineEntry& after = routines_[i];  // the vector may have grown
+        if (after.dead) {
+            if (after.handle) {
+                after.handle.destroy();
+                after.handle = {};
+            }
+        } else if (h.done()) {
+            DestroyRoutineEntry(after);
+        } else {
+            ArmWait(after);
+        }
+    }
+    if (routinesDirty_) {
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RoutineEntry& e) { return e.dead; }),
+                        routines_.end());
+        routinesDirty_ = false;
+    }
+
+    // Delayed calls whose wait is over; those added meanwhile wait for a later frame.
+    const size_t m = delayed_.size();
+    bool any = false;
+    for (size_t i = 0; i < m; ++i) {
+        DelayedCall d = delayed_[i];
+        if (frame <= d.frameStarted) continue;
+        Component* c = d.owner.Get();
+        if (!c) {
+            delayed_[i].frameStarted = -2;  // gone with its object
+            any = true;
+            continue;
+        }
+        if (scaled + WAIT_EPSILON < d.atTime) continue;
+        delayed_[i].frameStarted = -2;
+        any = true;
+        (c->*d.method)();
+    }
+    if (any) {
+        delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                      [](const DelayedCall& d) { return d.frameStarted == -2; }),
+                       delayed_.end());
+    }
+}
+
+}  // namespace platform

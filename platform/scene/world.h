@@ -1,0 +1,194 @@
+#pragma once
+// World: owns every live scene object and runs the lifecycle and the frame's
+// component passes. Lifecycle rules:
+//  - An object that becomes active in the hierarchy creates (OnCreate, once) and
+//    enables (OnEnable) its components in order, then its children's, depth first.
+//  - Deactivation disables (OnDisable) its components and its children's, and
+//    stops their routines; delayed calls survive and die only with the object.
+//  - OnStart runs before a component's first OnFrame, in the frame pass.
+//  - Destroy marks; the object goes at the end of the frame (or after its delay):
+//    OnDisable, then OnDestroy, children first; then every Ref to it reads null.
+//  - Objects being built by a scene loader get no callbacks until the whole
+//    scene is built; then the loader activates them in scene order.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
+
+namespace platform {
+
+class Template;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    GameTime& Time() { return time_; }
+    const GameTime& Time() const { return time_; }
+
+    // --- Objects
+    // A new, active, empty object (a root unless parent is given).
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Builds a copy of a template at a world position and rotation; its
+    // components are created and enabled before this returns.
+    SceneObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const Template& tmpl);
+    // Destroys at the end of this frame, or `delaySeconds` of scaled time later.
+    void Destroy(SceneObject* object, float delaySeconds = 0);
+    void Destroy(Component* component);
+    // Marks the root of object (and so all of it) to survive scene loads.
+    void KeepAcrossScenes(SceneObject* object);
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    size_t ObjectCount() const { return objects_.size(); }
+    // The first active object with this name / tag, depth first over the roots.
+    SceneObject* FindObjectByName(std::string_view name) const;
+    SceneObject* FindObjectWithTag(std::string_view tag) const;
+    void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    // Every live (active and enabled) component of a kind, in hierarchy order.
+    template <class T>
+    std::vector<T*> FindAll() const;
+    template <class T>
+    T* FindFirst() const;
+
+    // --- Services: systems publish themselves here for components to reach.
+    template <class T>
+    T* Service() const;
+    template <class T>
+    void SetService(T* service);
+
+    // --- Frame passes, called by the engine in its documented order.
+    void RunPhysicsStepHooks();
+    void RunStartsAndFrames();
+    void RunRoutinesAndDelayedCalls();
+    void RunEndOfFrame();
+    // Destroys every root that is not kept, at once (a scene unload).
+    void DestroyUnkeptRoots();
+    // Calls OnApplicationQuit on every live component.
+    void RunApplicationQuit();
+
+    // --- Used by the scene loader.
+    SceneObject* CreateObjectForBuild(std::string name, SceneObject* parent);
+    void FinishBuild(SceneObject* root);  // activates a built tree (lifecycle runs now)
+    void DestroyImmediate(SceneObject* object);
+
+    // Routine scheduling, through Component.
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopRoutinesOf(Component& owner);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    size_t RoutineCount() const;
+    void CallAfter(Component& owner, float seconds, void (Component::*method)());
+
+    // Lifecycle transitions (SceneObject and Component call these).
+    void OnObjectActivated(SceneObject& object);
+    void OnObjectDeactivated(SceneObject& object);
+    void OnComponentAdded(Component& component);
+    void OnComponentEnabledChanged(Component& component);
+
+private:
+    friend class SceneObject;
+    void Register(SceneObject* object);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void DestroyTree(SceneObject* object);
+    void DestroyComponentNow(Component& c);
+    template <class T>
+    void CollectAll(const SceneObject& o, std::vector<T*>& out) const;
+
+    GameTime time_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> frameList_;  // started, live components
+    std::vector<Component*> startList_;  // live components waiting for OnStart
+    bool frameListDirty_ = false;
+    bool startListDirty_ = false;
+
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        double atTime;
+    };
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<Ref<Component>> pendingComponentDestroys_;
+
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Component* owner;  // owners stop their routines before they go
+        uint32_t id;
+        WaitKind kind;
+        double target;       // wake time (scaled or real) for timed waits
+        int64_t frameStarted;  // waits last at least until the next frame
+        bool dead;
+    };
+    struct DelayedCall {
+        Ref<Component> owner;
+        void (Component::*method)();
+        double atTime;
+        int64_t frameStarted;
+    };
+    void ArmWait(RoutineEntry& e);
+    void DestroyRoutineEntry(RoutineEntry& e);
+    std::vector<RoutineEntry> routines_;
+    std::vector<DelayedCall> delayed_;
+    bool routinesDirty_ = false;
+    uint32_t nextRoutineId_ = 1;
+    uint32_t runningRoutineId_ = 0;
+
+    std::vector<std::pair<std::type_index, void*>> services_;
+};
+
+template <class T>
+T* World::Service() const {
+    const std::type_index key(typeid(T));
+    for (const auto& [k, v] : services_) {
+        if (k == key) return static_cast<T*>(v);
+    }
+    return nullptr;
+}
+
+template <class T>
+void World::SetService(T* service) {
+    const std::type_index key(typeid(T));
+    for (auto& [k, v] : services_) {
+        if (k == key) {
+            v = service;
+            return;
+        }
+    }
+    services_.emplace_back(key, service);
+}
+
+template <class T>
+void World::CollectAll(const SceneObject& o, std::vector<T*>& out) const {
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    for (SceneObject* child : o.Children()) CollectAll(*child, out);
+}
+
+template <class T>
+std::vector<T*> World::FindAll() const {
+    std::vector<T*> out;
+    for (SceneObject* r : roots_) CollectAll(*r, out);
+    return out;
+}
+
+template <class T>
+T* World::FindFirst() const {
+    auto all = FindAll<T>();
+    return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// Game time. Scaled time drives gameplay, physics and scaled tweens; unscaled
+// (real) time drives the camera moves, the fade-out and the pause pulses.
+
+#include <cstdint>
+
+namespace platform {
+
+class GameTime {
+public:
+    // Seconds of the current frame, scaled; inside a physics step it reads the fixed step.
+    float DeltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // Seconds since start, scaled and unscaled.
+    double TimeSeconds() const { return time_; }
+    double UnscaledTimeSeconds() const { return unscaledTime_; }
+    int64_t FrameCount() const { return frameCount_; }
+
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    // Seconds of scaled time per physics step (0.02 by default).
+    float FixedDeltaTime() const { return fixedDeltaTime_; }
+    void SetFixedDeltaTime(float seconds);
+    bool InFixedStep() const { return inFixedStep_; }
+
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    // Longest frame that the clock accepts; longer frames are clamped (a stall never
+    // turns into a burst of physics steps).
+    static constexpr float MAX_DELTA = 0.1f;
+    // The virtual clock of headless runs: exactly one sixtieth of a second a frame.
+    static constexpr double VIRTUAL_FRAME = 1.0 / 60.0;
+
+    // --- Driven by the engine's frame loop.
+    void BeginFrame(double unscaledSeconds);
+    bool TakeFixedStep();  // true while the accumulator holds a whole step
+    void SetInFixedStep(bool in) { inFixedStep_ = in; }
+    double Accumulator() const { return accumulator_; }
+    void Reset();
+
+private:
+    float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
+    double time_ = 0;
+    double unscaledTime_ = 0;
+    double accumulator_ = 0;
+    int64_t frameCount_ = 0;
+    float timeScale_ = 1;
+    float fixedDeltaTime_ = 0.02f;
+    int targetFrameRate_ = -1;
+    bool inFixedStep_ = false;
+};
+
+}  // namespace platform
