@@ -1,0 +1,107 @@
+#include "game/core/object_pool_manager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/scene/scene_manager.h"
+#include "platform/services/log.h"
+
+namespace game {
+
+using platform::Ref;
+using platform::SceneObject;
+
+void ObjectPoolManager::Describe(platform::FieldTable<ObjectPoolManager>& t) {
+    t.Field("objectTemplate", &ObjectPoolManager::objectTemplate).Field("amount", &ObjectPoolManager::amount);
+}
+BLASTLINE_COMPONENT(ObjectPoolManager);
+
+void ObjectPoolManager::OnCreate() { instance_.Claim(*this); }
+
+void ObjectPoolManager::OnStart() {
+    if (_built) return;
+    _built = true;
+    if (amount.size() < objectTemplate.size()) {
+        platform::Log::Warn("ObjectPoolManager: " + std::to_string(objectTemplate.size()) + " templates but only " +
+                            std::to_string(amount.size()) + " amounts; the missing pools stay empty");
+    }
+    amount.resize(objectTemplate.size(), 0);
+    _objectsPools.clear();
+    _parents.assign(objectTemplate.size(), nullptr);
+    _exhaustedInLoad.assign(objectTemplate.size(), -1);
+    for (size_t i = 0; i < objectTemplate.size(); ++i) {
+        const int id = static_cast<int>(i);
+        const std::string name = objectTemplate[i] ? objectTemplate[i]->root.name : "Pool " + std::to_string(id);
+        _parents[i] = GetWorld().CreateObject(name, &Object());
+        _objectsPools.emplace_back();
+        const int n = i < amount.size() ? amount[i] : 0;
+        for (int j = 0; j < n && objectTemplate[i]; ++j) MakeCopy(id);
+    }
+}
+
+SceneObject* ObjectPoolManager::MakeCopy(int id) {
+    const auto i = static_cast<size_t>(id);
+    SceneObject* copy = GetWorld().Instantiate(*objectTemplate[i]);
+    copy->SetActive(false);
+    copy->SetParent(_parents[i].Get());
+    _objectsPools[i].emplace_back(copy);
+    return copy;
+}
+
+bool ObjectPoolManager::ValidId(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < _objectsPools.size();
+}
+
+SceneObject* ObjectPoolManager::GetObject(int id) {
+    if (!ValidId(id)) {
+        platform::Log::Error("ObjectPoolManager: no pool with id " + std::to_string(id));
+        return nullptr;
+    }
+    const auto& pool = _objectsPools[static_cast<size_t>(id)];
+    const size_t limit = std::min(pool.size(), static_cast<size_t>(std::max(amount[static_cast<size_t>(id)], 0)));
+    for (size_t j = 0; j < limit; ++j) {
+        SceneObject* copy = pool[j].Get();
+        if (copy && !copy->ActiveSelf()) return copy;
+    }
+    ReportExhausted(id);
+    return nullptr;
+}
+
+void ObjectPoolManager::ReportExhausted(int id) {
+    auto* scenes = GetWorld().Service<platform::SceneManager>();
+    const int load = scenes ? scenes->ScenesLoaded() : 0;
+    int& last = _exhaustedInLoad[static_cast<size_t>(id)];
+    if (last == load) return;
+    last = load;
+    const SceneObject* parent = _parents[static_cast<size_t>(id)].Get();
+    platform::Log::Warn("ObjectPoolManager: pool " + std::to_string(id) + " (" + (parent ? parent->name : "?") +
+                        ") is exhausted: all " + std::to_string(amount[static_cast<size_t>(id)]) +
+                        " copies are in use");
+}
+
+void ObjectPoolManager::ResizePoolSize(int id) {
+    if (!ValidId(id) || !objectTemplate[static_cast<size_t>(id)]) {
+        platform::Log::Error("ObjectPoolManager: cannot grow pool " + std::to_string(id));
+        return;
+    }
+    // The new copies are made like the first ones (inactive, under the pool's
+    // parent): an active root copy would be in use at once and gone at the next
+    // scene load.
+    for (int k = 0; k < 5; ++k) MakeCopy(id);
+    amount[static_cast<size_t>(id)] += 5;
+}
+
+SceneObject* ObjectPoolManager::PoolParent(int id) const {
+    return ValidId(id) ? _parents[static_cast<size_t>(id)].Get() : nullptr;
+}
+
+int ObjectPoolManager::PoolSize(int id) const {
+    return ValidId(id) ? static_cast<int>(_objectsPools[static_cast<size_t>(id)].size()) : 0;
+}
+
+SceneObject* ObjectPoolManager::Copy(int id, int index) const {
+    if (!ValidId(id) || index < 0 || index >= PoolSize(id)) return nullptr;
+    return _objectsPools[static_cast<size_t>(id)][static_cast<size_t>(index)].Get();
+}
+
+}  // namespace game

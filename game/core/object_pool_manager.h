@@ -1,0 +1,64 @@
+#pragma once
+// ObjectPoolManager: fixed pools of ready-made copies, one per object template,
+// addressed by pool id, so that nothing is instantiated while a level runs. It is
+// made by Gamemanager in the first level scene and kept for the whole run; its
+// pools are filled once, before its first frame, and the copies (children of
+// the manager's object, one parent per pool named like its template) survive
+// every scene load with it.
+//
+// Pool ids: 0 explosive item, 1 explosion effect, 2 floating number, 3 water
+// splash, 5 cannon ball, 6 landing marker of the arc, 7 confetti burst, 10 coin
+// burst, 11 hit effect; 4, 8 and 9 are free. An explosive's particleIndex may
+// name any pool.
+//
+// A copy is free exactly when its own active flag is off. GetObject hands out a
+// free copy as it lies in the pool (inactive, where it was last left) and does
+// not mark it taken: the taker activates it before asking again. An exhausted
+// pool hands out null; the taker skips that one object.
+
+#include <vector>
+
+#include "game/core/instance_slot.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/template.h"
+
+namespace game {
+
+class ObjectPoolManager : public platform::Component {
+public:
+    // --- Template values: the index of a template is its pool id.
+    std::vector<platform::TemplateRef> objectTemplate;
+    std::vector<int> amount;  // copies made for each pool, and the copies GetObject looks at
+
+    static ObjectPoolManager* Instance() { return instance_.Get(); }
+    static void Describe(platform::FieldTable<ObjectPoolManager>& t);
+
+    void OnCreate() override;
+    void OnStart() override;
+
+    // The first free copy of pool `id` in creation order, or null when all of the
+    // first amount[id] copies are in use (or the id names no pool).
+    platform::SceneObject* GetObject(int id);
+    // Adds five copies to pool `id` (inactive, under the pool's parent) and lets GetObject see them.
+    void ResizePoolSize(int id);
+
+    // Read access for tests and tools.
+    bool PoolsBuilt() const { return _built; }
+    platform::SceneObject* PoolParent(int id) const;
+    int PoolSize(int id) const;
+    platform::SceneObject* Copy(int id, int index) const;
+
+private:
+    bool ValidId(int id) const;
+    platform::SceneObject* MakeCopy(int id);
+    void ReportExhausted(int id);
+
+    static inline KeptInstance<ObjectPoolManager> instance_;
+    std::vector<platform::Ref<platform::SceneObject>> _parents;
+    std::vector<std::vector<platform::Ref<platform::SceneObject>>> _objectsPools;
+    // Exhaustion is logged once per pool per scene: the scene count of the last report.
+    std::vector<int> _exhaustedInLoad;
+    bool _built = false;
+};
+
+}  // namespace game

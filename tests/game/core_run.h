@@ -1,0 +1,94 @@
+#pragma once
+// A headless game run for tests: a real Engine on the virtual clock (1/60 s a
+// frame), a fresh data folder (save store, analytics) per run unless one is
+// shared on purpose, and an asset root (the test fixtures' by default).
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/app/engine.h"
+#include "platform/scene/world.h"
+
+namespace game_test {
+
+inline std::filesystem::path FixtureRoot() { return std::filesystem::path(BLASTLINE_FIXTURE_DIR) / "game"; }
+inline std::filesystem::path RealAssets() { return BLASTLINE_ASSET_DIR; }
+
+// A new empty folder under the system's temp folder, removed by its owner.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "blastline-game-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunOptions {
+    std::filesystem::path assets = FixtureRoot();
+    std::string scene;     // a scene path under the asset root; "" = build index (level or 0)
+    int level = -1;
+    std::string dataDir;   // "" = this run's own temp folder
+    uint64_t seed = 1;
+};
+
+inline RunOptions AtScene(std::string scene, std::filesystem::path assets = FixtureRoot()) {
+    RunOptions o;
+    o.scene = std::move(scene);
+    o.assets = std::move(assets);
+    return o;
+}
+
+class GameRun {
+public:
+    explicit GameRun(RunOptions o = {}) {
+        platform::EngineConfig cfg;
+        cfg.headless = true;
+        cfg.assetDir = o.assets.string();
+        cfg.scene = o.scene;
+        cfg.level = o.level;
+        cfg.seed = o.seed;
+        cfg.dataDir = o.dataDir.empty() ? ownData_.Path().string() : o.dataDir;
+        engine_ = std::make_unique<platform::Engine>(cfg);
+        started_ = engine_->LoadStartScene();
+    }
+
+    bool Started() const { return started_; }
+    platform::Engine& Engine() { return *engine_; }
+    platform::World& World() { return engine_->GetWorld(); }
+    platform::GameTime& Time() { return engine_->GetWorld().Time(); }
+    const std::string& DataDir() const { return engine_->Config().dataDir; }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->Step();
+    }
+    // Steps whole frames until `seconds` of real (unscaled) time have passed.
+    void RealSeconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60.0))); }
+    template <class T>
+    T* Find() {
+        return World().FindFirst<T>();
+    }
+    platform::SceneObject* Named(const std::string& name) { return World().FindObjectByName(name); }
+    int BuildIndex() { return engine_->Scenes().ActiveBuildIndex(); }
+
+private:
+    TempDir ownData_;
+    std::unique_ptr<platform::Engine> engine_;
+    bool started_ = false;
+};
+
+}  // namespace game_test
