@@ -1,0 +1,182 @@
+#include "platform/render/mesh.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr int SEGMENTS = 24;  // around a round shape: smooth enough at phone sizes, cheap to raster
+
+struct Builder {
+    MeshData m;
+    uint32_t Vertex(Vec3 p, Vec3 n) {
+        m.vertices.push_back({p, glm::normalize(n)});
+        return static_cast<uint32_t>(m.vertices.size() - 1);
+    }
+    void Tri(uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+    void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    // A flat face with corners in any rotational order and one normal.
+    void Face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) { Quad(Vertex(a, n), Vertex(b, n), Vertex(c, n), Vertex(d, n)); }
+    // A grid of rings (latitude) × SEGMENTS+1 (longitude), from pos/normal functions.
+    template <class F>
+    void Lathe(int rings, F point) {
+        const auto base = static_cast<uint32_t>(m.vertices.size());
+        for (int r = 0; r <= rings; ++r) {
+            for (int s = 0; s <= SEGMENTS; ++s) {
+                Vec3 p, n;
+                point(r, float(s) / SEGMENTS * 2 * PI, p, n);
+                Vertex(p, n);
+            }
+        }
+        const uint32_t row = SEGMENTS + 1;
+        for (int r = 0; r < rings; ++r) {
+            for (uint32_t s = 0; s < uint32_t(SEGMENTS); ++s) {
+                const uint32_t a = base + uint32_t(r) * row + s;
+                Quad(a, a + 1, a + row + 1, a + row);
+            }
+        }
+    }
+    void Disc(float y, float radius, Vec3 n) {
+        const uint32_t centre = Vertex({0, y, 0}, n);
+        const auto first = static_cast<uint32_t>(m.vertices.size());
+        for (int s = 0; s <= SEGMENTS; ++s) {
+            const float a = float(s) / SEGMENTS * 2 * PI;
+            Vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n);
+        }
+        for (uint32_t s = 0; s < uint32_t(SEGMENTS); ++s) Tri(centre, first + s, first + s + 1);
+    }
+};
+
+// The view is left-handed: a triangle faces the viewer when its corners run
+// counter-clockwise on screen, which in these axes means cross(b - a, c - a)
+// points away from the viewer. Rather than get every generator's order right by
+// hand, each triangle is turned to agree with its vertices' normals.
+void OrientAndBound(MeshData& m) {
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3& a = m.vertices[m.indices[i]].position;
+        const Vec3& b = m.vertices[m.indices[i + 1]].position;
+        const Vec3& c = m.vertices[m.indices[i + 2]].position;
+        const Vec3 n = m.vertices[m.indices[i]].normal + m.vertices[m.indices[i + 1]].normal +
+                       m.vertices[m.indices[i + 2]].normal;
+        if (glm::dot(glm::cross(b - a, c - a), n) > 0) std::swap(m.indices[i + 1], m.indices[i + 2]);
+    }
+    // Degenerate triangles at the poles are harmless; drop none so indices stay simple.
+    m.boundsMin = m.boundsMax = m.vertices.empty() ? Vec3(0) : m.vertices[0].position;
+    for (const auto& v : m.vertices) {
+        m.boundsMin = glm::min(m.boundsMin, v.position);
+        m.boundsMax = glm::max(m.boundsMax, v.position);
+    }
+}
+
+MeshData BuildBox() {
+    Builder b;
+    const float h = 0.5f;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign = -1; sign <= 1; sign += 2) {
+            Vec3 n(0), u(0), v(0);
+            n[axis] = float(sign);
+            u[(axis + 1) % 3] = h;
+            v[(axis + 2) % 3] = h;
+            const Vec3 c = n * h;
+            b.Face(c - u - v, c + u - v, c + u + v, c - u + v, n);
+        }
+    }
+    return b.m;
+}
+
+MeshData BuildSphere() {
+    Builder b;
+    const int rings = SEGMENTS / 2;
+    b.Lathe(rings, [&](int r, float a, Vec3& p, Vec3& n) {
+        const float lat = PI * float(r) / rings - PI / 2;
+        n = {std::cos(lat) * std::cos(a), std::sin(lat), std::cos(lat) * std::sin(a)};
+        p = n * 0.5f;
+    });
+    return b.m;
+}
+
+MeshData BuildCapsule() {
+    Builder b;
+    const int cap = SEGMENTS / 4;  // rings per hemisphere
+    const float radius = 0.5f, half = 0.5f;  // cylinder part from -0.5 to 0.5
+    // Rings 0..cap: bottom hemisphere; cap+1..2cap+1: top hemisphere (the seam between is the body).
+    b.Lathe(2 * cap + 1, [&](int r, float a, Vec3& p, Vec3& n) {
+        const bool top = r > cap;
+        const int k = top ? r - 1 : r;  // 0..2cap
+        const float lat = PI * float(k) / (2 * cap) - PI / 2;
+        n = {std::cos(lat) * std::cos(a), std::sin(lat), std::cos(lat) * std::sin(a)};
+        p = n * radius + Vec3(0, top ? half : -half, 0);
+    });
+    return b.m;
+}
+
+MeshData BuildCylinder() {
+    Builder b;
+    b.Lathe(1, [&](int r, float a, Vec3& p, Vec3& n) {
+        n = {std::cos(a), 0, std::sin(a)};
+        p = {n.x * 0.5f, r == 0 ? -1.0f : 1.0f, n.z * 0.5f};
+    });
+    b.Disc(1, 0.5f, {0, 1, 0});
+    b.Disc(-1, 0.5f, {0, -1, 0});
+    return b.m;
+}
+
+MeshData BuildCone() {
+    Builder b;
+    // Side normals lean up by the slope (radius 0.5 over height 1).
+    const float slope = 0.5f;
+    b.Lathe(1, [&](int r, float a, Vec3& p, Vec3& n) {
+        n = {std::cos(a), slope, std::sin(a)};
+        const float radius = r == 0 ? 0.5f : 0.0f;
+        p = {std::cos(a) * radius, r == 0 ? -0.5f : 0.5f, std::sin(a) * radius};
+    });
+    b.Disc(-0.5f, 0.5f, {0, -1, 0});
+    return b.m;
+}
+
+MeshData BuildPlane() {
+    Builder b;
+    b.Face({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
+    return b.m;
+}
+
+MeshData BuildQuad() {
+    Builder b;
+    b.Face({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+    return b.m;
+}
+
+MeshData Build(MeshShape s) {
+    MeshData m;
+    switch (s) {
+        case MeshShape::Box: m = BuildBox(); break;
+        case MeshShape::Sphere: m = BuildSphere(); break;
+        case MeshShape::Capsule: m = BuildCapsule(); break;
+        case MeshShape::Cylinder: m = BuildCylinder(); break;
+        case MeshShape::Cone: m = BuildCone(); break;
+        case MeshShape::Plane: m = BuildPlane(); break;
+        case MeshShape::Quad:
+        case MeshShape::Count: m = BuildQuad(); break;
+    }
+    OrientAndBound(m);
+    return m;
+}
+
+}  // namespace
+
+const MeshData& PrimitiveMesh(MeshShape shape) {
+    static std::once_flag once;
+    static std::array<MeshData, size_t(MeshShape::Count)> meshes;
+    std::call_once(once, [] {
+        for (size_t i = 0; i < meshes.size(); ++i) meshes[i] = Build(MeshShape(i));
+    });
+    const auto i = static_cast<size_t>(shape);
+    return meshes[i < meshes.size() ? i : size_t(MeshShape::Box)];
+}
+
+}  // namespace platform
