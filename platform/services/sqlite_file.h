@@ -1,0 +1,90 @@
+#pragma once
+// SQLite plumbing shared by the save store and the local analytics: an owned
+// connection, owned prepared statements, opening a file with the durable
+// settings, and moving an unreadable file aside. Private to platform/services
+// (it includes sqlite3.h; game code never sees it).
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::sqlite {
+
+// One prepared statement, finalised with its owner.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { Reset(); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            stmt_ = o.stmt_;
+            o.stmt_ = nullptr;
+        }
+        return *this;
+    }
+    void Reset() {
+        if (stmt_) sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+    sqlite3_stmt* Get() const { return stmt_; }
+    sqlite3_stmt** Out() { return &stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+    // Binds text by length (embedded zero bytes survive), copied by SQLite.
+    void BindText(int index, std::string_view text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    // Clears bindings and the last result so the statement can run again.
+    void Rewind() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// An open connection, closed with its owner (statements must go first).
+class Connection {
+public:
+    Connection() = default;
+    ~Connection() { Close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens or creates the file, then sets WAL with synchronous=FULL (every
+    // commit synced before it returns) and a short busy timeout. Returns
+    // SQLITE_OK or the first failing result code; `error` gets the message.
+    int Open(const std::filesystem::path& file, std::string& error);
+    void Close();
+    sqlite3* Get() const { return db_; }
+    explicit operator bool() const { return db_ != nullptr; }
+
+    // Runs fixed SQL (no outside values). Returns the result code.
+    int Exec(const char* sql, std::string& error);
+    int Prepare(const char* sql, Statement& out, std::string& error);
+    // PRAGMA quick_check: SQLITE_OK when the file reads as a sound database.
+    int QuickCheck(std::string& error);
+    std::string JournalMode() const { return journalMode_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::string journalMode_;
+};
+
+// True for result codes that mean "this file is not a readable database" (as
+// opposed to a folder we may not write, a busy lock or a full disk, after which
+// the file itself is fine and must be left alone).
+bool IsUnreadableFile(int code);
+
+// Moves `file` (and its -wal log) aside as `file`.corrupt-<UTC timestamp> and
+// drops its -shm index. Returns the new path ("" when the move failed).
+std::filesystem::path MoveAside(const std::filesystem::path& file);
+
+}  // namespace platform::sqlite

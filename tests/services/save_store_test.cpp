@@ -1,0 +1,206 @@
+#include "platform/services/save_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <limits>
+
+#include "platform/services/log.h"
+#include "services/temp_dir.h"
+
+using platform::SaveLoadError;
+using platform::SaveStore;
+
+namespace {
+
+std::vector<std::filesystem::path> CorruptCopies(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("save.db.corrupt-", 0) == 0) out.push_back(e.path());
+    }
+    return out;
+}
+
+// Runs one statement on the file behind the store's back.
+void RawExec(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST(SaveStore, ValuesSurviveReopeningTheFile) {
+    testsupport::TempDir dir;
+    {
+        SaveStore s(dir.Path());
+        EXPECT_TRUE(s.IsPersistent());
+        s.SetInt("coin", 120);
+        s.SetInt("coin", 125);  // replaces
+        s.SetInt("low", std::numeric_limits<int32_t>::min());
+        s.SetFloat("volume", 0.3f);
+        s.SetBool("muted", true);
+        s.SetBool("tutorial", false);
+    }
+    SaveStore s(dir.Path());
+    EXPECT_EQ(s.GetInt("coin"), 125);
+    EXPECT_EQ(s.GetInt("low"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(s.GetFloat("volume"), 0.3f);  // exact: a float goes through a double and back
+    EXPECT_TRUE(s.GetBool("muted"));
+    EXPECT_FALSE(s.GetBool("tutorial"));
+    EXPECT_EQ(s.TypeOf("coin"), "int");
+    EXPECT_EQ(s.TypeOf("muted"), "bool");
+}
+
+TEST(SaveStore, TextRoundTripsUnchanged) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        "it's \"quoted\" \\ back",
+        "Grüße, 漢字, emoji \xF0\x9F\x92\xA3",
+        "'); DROP TABLE entries; --",
+        "Robert'); DELETE FROM entries WHERE ('1'='1",
+        std::string("zero\0byte", 9),
+        std::string(20000, 'x'),
+    };
+    testsupport::TempDir dir;
+    {
+        SaveStore s(dir.Path());
+        for (size_t i = 0; i < std::size(cases); ++i) s.SetString("text" + std::to_string(i), cases[i]);
+        s.SetString(cases[4], "a key that looks like SQL");
+    }
+    SaveStore s(dir.Path());
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(s.GetString("text" + std::to_string(i)), cases[i]) << i;
+    EXPECT_EQ(s.GetString(cases[4]), "a key that looks like SQL");
+    EXPECT_TRUE(s.HasKey("text0"));  // the table is still there
+}
+
+TEST(SaveStore, MapFromIntToBoolRoundTrips) {
+    testsupport::TempDir dir;
+    const SaveStore::IntBoolMap map{{-3, true}, {0, false}, {7, true}, {std::numeric_limits<int32_t>::max(), false}};
+    {
+        SaveStore s(dir.Path());
+        s.SetIntBoolMap("chests", map);
+        s.SetIntBoolMap("none", {});
+    }
+    SaveStore s(dir.Path());
+    EXPECT_EQ(s.GetIntBoolMap("chests"), map);
+    EXPECT_TRUE(s.GetIntBoolMap("none").empty());
+}
+
+TEST(SaveStore, MissingKeyIsReportedMissingAndFailsToLoad) {
+    testsupport::TempDir dir;
+    SaveStore s(dir.Path());
+    EXPECT_FALSE(s.HasKey("never"));
+    EXPECT_EQ(s.TypeOf("never"), "");
+    EXPECT_THROW(s.GetInt("never"), SaveLoadError);
+    EXPECT_THROW(s.GetString("never"), SaveLoadError);
+    s.SetInt("gone", 1);
+    s.DeleteKey("gone");
+    EXPECT_FALSE(s.HasKey("gone"));
+}
+
+TEST(SaveStore, LoadOfAnotherTypeRaisesLoadFailure) {
+    testsupport::TempDir dir;
+    SaveStore s(dir.Path());
+    s.SetInt("int", 5);
+    s.SetFloat("float", 2.0f);
+    s.SetBool("bool", true);
+    s.SetString("text", "12");
+    s.SetIntBoolMap("map", {{1, true}});
+    struct Case {
+        const char* key;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"int as float", [&] { s.GetFloat("int"); }},    {"int as bool", [&] { s.GetBool("int"); }},
+        {"int as text", [&] { s.GetString("int"); }},    {"float as int", [&] { s.GetInt("float"); }},
+        {"bool as int", [&] { s.GetInt("bool"); }},      {"text as int", [&] { s.GetInt("text"); }},
+        {"text as map", [&] { s.GetIntBoolMap("text"); }}, {"map as text", [&] { s.GetString("map"); }},
+    };
+    for (const auto& c : cases) EXPECT_THROW(c.load(), SaveLoadError) << c.key;
+    EXPECT_EQ(s.GetInt("int"), 5);  // a failed load changes nothing
+}
+
+TEST(SaveStore, StoredValuesThatDoNotReadAsTheirTypeFailToLoad) {
+    testsupport::TempDir dir;
+    const auto file = dir.Path() / "save.db";
+    { SaveStore s(dir.Path()); }
+    RawExec(file,
+            "INSERT INTO entries VALUES ('coin', 'int', 'abc'), ('big', 'int', 5000000000), ('flag', 'bool', 2),"
+            " ('map', 'map_int_bool', '{not json'), ('pairs', 'map_int_bool', '[[1,\"yes\"]]')");
+    SaveStore s(dir.Path());
+    for (const char* key : {"coin", "big"}) EXPECT_THROW(s.GetInt(key), SaveLoadError) << key;
+    EXPECT_THROW(s.GetBool("flag"), SaveLoadError);
+    for (const char* key : {"map", "pairs"}) EXPECT_THROW(s.GetIntBoolMap(key), SaveLoadError) << key;
+}
+
+TEST(SaveStore, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
+    testsupport::TempDir dir;
+    const auto file = dir.Path() / "save.db";
+    const std::string garbage = "this is no database at all, just bytes written by something else\n";
+    { std::ofstream(file) << garbage; }
+    platform::Log::Capture log;
+    SaveStore s(dir.Path());
+    EXPECT_TRUE(s.IsPersistent());
+    EXPECT_FALSE(s.HasKey("Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag"));
+    EXPECT_EQ(log.Count("moved aside"), 1u);
+    const auto copies = CorruptCopies(dir.Path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(s.MovedAsidePath(), copies[0]);
+    std::ifstream kept(copies[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+    s.SetInt("coin", 3);
+    EXPECT_EQ(SaveStore(dir.Path()).GetInt("coin"), 3);  // the fresh store is a real one
+}
+
+TEST(SaveStore, ForeignTableIsMovedAside) {
+    testsupport::TempDir dir;
+    RawExec(dir.Path() / "save.db", "CREATE TABLE entries(name TEXT, amount INTEGER)");
+    SaveStore s(dir.Path());
+    EXPECT_EQ(CorruptCopies(dir.Path()).size(), 1u);
+    s.SetBool("ok", true);
+    EXPECT_TRUE(s.GetBool("ok"));
+}
+
+TEST(SaveStore, FailedWriteIsLoggedAndKeptInMemory) {
+    testsupport::TempDir dir;
+    SaveStore s(dir.Path());
+    s.SetInt("coin", 10);
+    // Another connection holds the write lock: our writes fail after the busy wait.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        platform::Log::Capture log;
+        s.SetInt("coin", 11);
+        s.SetInt("coin", 12);
+        EXPECT_EQ(log.Count("could not write"), 1u);  // once per failing streak, not per write
+    }
+    EXPECT_EQ(s.GetInt("coin"), 12);
+    EXPECT_EQ(s.UnsavedCount(), 1u);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s.SetBool("muted", true);  // works again, and takes the held coin with it
+    EXPECT_EQ(s.UnsavedCount(), 0u);
+    SaveStore reopened(dir.Path());
+    EXPECT_EQ(reopened.GetInt("coin"), 12);
+}
+
+TEST(SaveStore, UnopenableFileLeavesAStoreInMemory) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "save.db");  // a folder where the file should be
+    platform::Log::Capture log;
+    SaveStore s(dir.Path());
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_TRUE(log.Contains("in memory only"));
+    EXPECT_TRUE(CorruptCopies(dir.Path()).empty());  // nothing of the player's is moved
+    s.SetString("name", "kept");
+    EXPECT_EQ(s.GetString("name"), "kept");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "save.db"));
+}
