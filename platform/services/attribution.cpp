@@ -1,0 +1,85 @@
+#include "platform/services/attribution.h"
+
+#include <chrono>
+
+#include "platform/scene/fields.h"
+#include "platform/scene/world.h"
+#include "platform/services/analytics.h"
+#include "platform/services/log.h"
+#include "platform/services/sqlite_file.h"
+
+namespace platform {
+
+struct AttributionService::Impl {
+    sqlite::Connection db;
+    sqlite::Statement insert;
+    sqlite::Statement countKind;
+};
+
+AttributionService::AttributionService(const std::filesystem::path& directory, std::string session)
+    : impl_(std::make_unique<Impl>()), session_(std::move(session)) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    const auto path = directory / LocalAnalyticsBackend::FILE_NAME;
+    std::string error;
+    int rc = impl_->db.Open(path, error);
+    if (rc == SQLITE_OK)
+        rc = impl_->db.Exec("CREATE TABLE IF NOT EXISTS attribution_events(ts REAL, kind TEXT, session TEXT)", error);
+    if (rc == SQLITE_OK)
+        rc = impl_->db.Prepare("INSERT INTO attribution_events(ts, kind, session) VALUES (?1, ?2, ?3)",
+                               impl_->insert, error);
+    if (rc == SQLITE_OK)
+        rc = impl_->db.Prepare("SELECT count(*) FROM attribution_events WHERE kind = ?1", impl_->countKind, error);
+    if (rc != SQLITE_OK) {
+        impl_->insert.Reset();
+        impl_->countKind.Reset();
+        Log::Warn("attribution: cannot open " + path.string() + " (" + error + "); starts are not recorded");
+    }
+}
+
+AttributionService::~AttributionService() {
+    impl_->insert.Reset();
+    impl_->countKind.Reset();
+}
+
+namespace {
+int Count(sqlite::Statement& st, const char* kind) {
+    if (!st) return -1;
+    st.BindText(1, kind);
+    int n = -1;
+    if (sqlite3_step(st.Get()) == SQLITE_ROW) n = sqlite3_column_int(st.Get(), 0);
+    st.Rewind();
+    return n;
+}
+
+bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::string& session) {
+    using namespace std::chrono;
+    sqlite3_bind_double(st.Get(), 1, duration<double>(system_clock::now().time_since_epoch()).count());
+    st.BindText(2, kind);
+    st.BindText(3, session);
+    const bool ok = sqlite3_step(st.Get()) == SQLITE_DONE;
+    if (!ok) Log::Warn(std::string("attribution: could not record the ") + kind + " (" + sqlite3_errmsg(db) + ")");
+    st.Rewind();
+    return ok;
+}
+}  // namespace
+
+int AttributionService::SessionCount() const { return Count(impl_->countKind, "session"); }
+
+void AttributionService::Start() {
+    if (started_) return;
+    started_ = true;
+    if (!impl_->insert) return;
+    if (Count(impl_->countKind, "install") == 0) {
+        firstStart_ = Record(impl_->insert, impl_->db.Get(), "install", session_);
+    }
+    Record(impl_->insert, impl_->db.Get(), "session", session_);
+}
+
+void Attribution::OnEnable() {
+    if (auto* service = GetWorld().Service<AttributionService>()) service->Start();
+}
+
+BLASTLINE_COMPONENT(Attribution);
+
+}  // namespace platform

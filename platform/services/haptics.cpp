@@ -1,0 +1,109 @@
+#include "platform/services/haptics.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/services/log.h"
+
+namespace platform {
+
+const char* HapticPatternName(HapticPattern pattern) {
+    const auto i = static_cast<size_t>(pattern);
+    const auto& names = EnumNames<HapticPattern>::names;
+    return i < names.size() ? names[i] : "?";
+}
+
+const std::vector<RumblePulse>& PatternPulses(HapticPattern pattern) {
+    // Feel, not physics: a selection is the faintest tick of the sharp motor,
+    // notifications are short rhythms (success rises, warning repeats, failure
+    // stutters three times), impacts scale in strength, a rigid impact is all
+    // sharp motor and a soft one all heavy motor and longer.
+    static const std::vector<RumblePulse> table[] = {
+        {{0.0f, 0.35f, 0.015f, 0}},                                                   // Selection
+        {{0.2f, 0.55f, 0.04f, 0}, {0.35f, 0.9f, 0.06f, 0.06f}},                        // Success
+        {{0.5f, 0.5f, 0.06f, 0}, {0.5f, 0.5f, 0.06f, 0.1f}},                           // Warning
+        {{0.7f, 0.4f, 0.06f, 0}, {0.7f, 0.4f, 0.06f, 0.05f}, {0.8f, 0.5f, 0.08f, 0.05f}},  // Failure
+        {{0.15f, 0.45f, 0.025f, 0}},                                                  // LightImpact
+        {{0.45f, 0.6f, 0.035f, 0}},                                                   // MediumImpact
+        {{0.9f, 0.7f, 0.05f, 0}},                                                     // HeavyImpact
+        {{0.3f, 1.0f, 0.02f, 0}},                                                     // RigidImpact
+        {{0.6f, 0.1f, 0.06f, 0}},                                                     // SoftImpact
+    };
+    const auto i = std::min(static_cast<size_t>(pattern), std::size(table) - 1);
+    return table[i];
+}
+
+// The first connected game controller, opened on demand.
+struct Haptics::Controller {
+    bool subsystem = false;
+    SDL_GameController* pad = nullptr;
+
+    SDL_GameController* Find() {
+        if (!subsystem) return nullptr;
+        if (pad && !SDL_GameControllerGetAttached(pad)) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+        if (pad) return pad;
+        SDL_GameControllerUpdate();
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (!SDL_IsGameController(i)) continue;
+            pad = SDL_GameControllerOpen(i);
+            if (pad) {
+                const char* name = SDL_GameControllerName(pad);
+                Log::Info(std::string("haptics: rumble on ") + (name ? name : "a game controller"));
+                break;
+            }
+        }
+        return pad;
+    }
+
+    ~Controller() {
+        if (pad) SDL_GameControllerClose(pad);
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+};
+
+Haptics::Haptics(bool useControllers, std::function<double()> clock)
+    : controller_(std::make_unique<Controller>()), clock_(std::move(clock)) {
+    if (useControllers) controller_->subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+Haptics::~Haptics() = default;
+
+bool Haptics::HasController() const { return controller_->Find() != nullptr; }
+
+void Haptics::Play(HapticPattern pattern) {
+    const double now = Now();
+    pending_ = PatternPulses(pattern);
+    nextPulse_ = 0;
+    nextAt_ = now;
+    const bool rumbled = controller_->Find() != nullptr;
+    records_.push_back(HapticRecord{pattern, now, rumbled});
+    if (!rumbled) {
+        pending_.clear();
+        return;
+    }
+    Advance();
+}
+
+void Haptics::Advance() {
+    if (nextPulse_ >= pending_.size()) return;
+    const double now = Now();
+    while (nextPulse_ < pending_.size() && now >= nextAt_) {
+        const RumblePulse& p = pending_[nextPulse_++];
+        StartPulse(p);
+        if (nextPulse_ < pending_.size()) nextAt_ += p.seconds + pending_[nextPulse_].delaySeconds;
+    }
+}
+
+void Haptics::StartPulse(const RumblePulse& pulse) {
+    SDL_GameController* pad = controller_->Find();
+    if (!pad) return;
+    auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 0xFFFF); };
+    SDL_GameControllerRumble(pad, motor(pulse.low), motor(pulse.high),
+                             static_cast<Uint32>(std::max(1.0f, pulse.seconds * 1000.0f)));
+}
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/services/services.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/app/engine.h"
+#include "platform/services/log.h"
+#include "services/temp_dir.h"
+
+using namespace platform;
+
+namespace {
+
+EngineConfig Config(const testsupport::TempDir& dir) {
+    EngineConfig cfg;
+    cfg.dataDir = dir.Str();
+    return cfg;
+}
+
+// Rows of a query as text, one string per row with columns joined by '|'.
+std::vector<std::string> Rows(const std::filesystem::path& file, const char* sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (c) row += "|";
+                const auto* t = sqlite3_column_text(st, c);
+                row += t ? reinterpret_cast<const char*>(t) : "NULL";
+            }
+            out.push_back(row);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace
+
+TEST(Services, PublishesTheStoresOfTheDataDirectory) {
+    testsupport::TempDir dir;
+    {
+        Engine engine(Config(dir));
+        auto* services = engine.Get<Services>();
+        ASSERT_NE(services, nullptr);
+        EXPECT_EQ(services->DataDir(), dir.Path());
+        ASSERT_NE(engine.Get<SaveStore>(), nullptr);
+        ASSERT_NE(engine.Get<Analytics>(), nullptr);
+        ASSERT_NE(engine.Get<Haptics>(), nullptr);
+        ASSERT_NE(engine.Get<AttributionService>(), nullptr);
+        engine.Get<SaveStore>()->SetInt("coin", 42);
+    }
+    Engine again(Config(dir));
+    EXPECT_EQ(again.Get<SaveStore>()->GetInt("coin"), 42);
+}
+
+TEST(Services, ProgressionEventsAreStoredReportedAndLogged) {
+    testsupport::TempDir dir;
+    auto cfg = Config(dir);
+    cfg.analyticsLog = true;
+    Engine engine(cfg);
+    Analytics& a = *engine.Get<Analytics>();
+    Log::Capture log;
+    a.Progression(ProgressionStatus::Complete, "Level_7");  // before Initialize: held, then delivered
+    a.Initialize();
+    a.Initialize();
+    a.Progression(ProgressionStatus::Start, "7");
+    a.Progression(ProgressionStatus::Fail, "Level_7");
+    EXPECT_EQ(log.Count("analytics: "), 3u);
+    EXPECT_TRUE(log.Contains("analytics: complete Level_7"));
+
+    const auto report = engine.Report();
+    EXPECT_EQ(report["analytics"], nlohmann::json::parse(R"([["complete","Level_7"],["start","7"],["fail","Level_7"]])"));
+    const auto rows = Rows(dir.Path() / "analytics.db", "SELECT session, status, name FROM analytics_events ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 3u);
+    const std::string s = a.Session();
+    EXPECT_EQ(rows[0], s + "|complete|Level_7");
+    EXPECT_EQ(rows[1], s + "|start|7");
+    EXPECT_EQ(rows[2], s + "|fail|Level_7");
+}
+
+TEST(Services, AnotherBackendTakesTheLocalOnesPlace) {
+    struct Recording : AnalyticsBackend {
+        std::vector<std::string>* sent;
+        explicit Recording(std::vector<std::string>* s) : sent(s) {}
+        void Initialize(const std::string&) override { sent->push_back("init"); }
+        void Send(const std::string&, const ProgressionEvent& e) override { sent->push_back(e.name); }
+    };
+    std::vector<std::string> sent;
+    Analytics a(std::make_unique<Recording>(&sent), "s1");
+    a.Progression(ProgressionStatus::Start, "early");
+    EXPECT_TRUE(sent.empty());
+    a.Initialize();
+    a.Progression(ProgressionStatus::Complete, "late");
+    EXPECT_EQ(sent, (std::vector<std::string>{"init", "early", "late"}));
+}
+
+TEST(Services, AttributionRecordsTheInstallOnceAndEverySession) {
+    testsupport::TempDir dir;
+    for (int run = 1; run <= 2; ++run) {
+        Engine engine(Config(dir));
+        auto* keeper = engine.GetWorld().CreateObject("AttributionInstancer");
+        auto* child = engine.GetWorld().CreateObject("Attribution", keeper);
+        child->SetActive(false);
+        child->AddComponent<Attribution>();
+        auto& service = *engine.Get<AttributionService>();
+        EXPECT_FALSE(service.Started()) << "an inactive object starts nothing";
+        child->SetActive(true);
+        EXPECT_TRUE(service.Started());
+        child->SetActive(false);
+        child->SetActive(true);  // a second activation records nothing more
+        EXPECT_EQ(service.FirstStart(), run == 1);
+        EXPECT_EQ(service.SessionCount(), run);
+        EXPECT_EQ(engine.Report()["attribution"]["sessions"], run);
+    }
+    EXPECT_EQ(Rows(dir.Path() / "analytics.db", "SELECT kind FROM attribution_events ORDER BY rowid"),
+              (std::vector<std::string>{"install", "session", "session"}));
+    EXPECT_TRUE(Rows(dir.Path() / "save.db", "SELECT key FROM entries").empty()) << "no save entries of its own";
+}
+
+TEST(Services, HapticRequestsAreRecordedWithoutAController) {
+    testsupport::TempDir dir;
+    Engine engine(Config(dir));  // headless: SDL's controllers are never opened
+    Haptics& h = *engine.Get<Haptics>();
+    EXPECT_FALSE(h.HasController());
+    engine.Step();
+    h.Play(HapticPattern::Selection);
+    engine.Step();
+    h.Play(HapticPattern::HeavyImpact);
+    h.Play(HapticPattern::Failure);
+    ASSERT_EQ(h.Records().size(), 3u);
+    EXPECT_FALSE(h.Records()[0].rumbled);
+    EXPECT_NEAR(h.Records()[1].time, 2.0 / 60.0, 1e-9);
+    EXPECT_EQ(engine.Report()["haptics"], nlohmann::json::parse(R"(["Selection","HeavyImpact","Failure"])"));
+}
+
+TEST(Services, PatternKindsReadByNameAndHaveTheirOwnRhythm) {
+    const auto& names = EnumNames<HapticPattern>::names;
+    ASSERT_EQ(names.size(), 9u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto p = static_cast<HapticPattern>(i);
+        EXPECT_STREQ(HapticPatternName(p), names[i]);
+        for (const auto& pulse : PatternPulses(p)) {
+            EXPECT_GT(pulse.seconds, 0.0f) << names[i];
+            EXPECT_GT(pulse.low + pulse.high, 0.0f) << names[i];
+        }
+    }
+    EXPECT_EQ(PatternPulses(HapticPattern::Failure).size(), 3u);
+    EXPECT_GT(PatternPulses(HapticPattern::HeavyImpact)[0].low, PatternPulses(HapticPattern::LightImpact)[0].low);
+}
+
+TEST(Services, HeadlessRunLeavesBothStoresInTheDataDirectory) {
+    testsupport::TempDir dir;
+    const auto data = dir.Path() / "data";
+    const std::string cmd = std::string(BLASTLINE_EXE) + " --headless --data-dir '" + data.string() +
+                            "' --frames 60 --report json > '" + (dir.Path() / "out.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "save.db"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "analytics.db"));
+    EXPECT_EQ(Rows(data / "save.db", "SELECT count(*) FROM entries").size(), 1u);
+    EXPECT_EQ(Rows(data / "analytics.db", "SELECT count(*) FROM analytics_events").size(), 1u);
+    std::ifstream out(dir.Path() / "out.txt");
+    std::string line, last;
+    while (std::getline(out, line))
+        if (!line.empty()) last = line;
+    const auto report = nlohmann::json::parse(last, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << last;
+    EXPECT_TRUE(report.contains("analytics"));
+    EXPECT_TRUE(report.contains("haptics"));
+}
