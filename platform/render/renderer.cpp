@@ -1,5 +1,8 @@
 #include "platform/render/renderer.h"
 
+#include "platform/render/render_queue.h"
+#include "platform/scene/scene_object.h"
+
 namespace platform {
 
 const Material& MaterialSlot::Current() const {
@@ -99,6 +102,10 @@ const Material& Renderer::DrawMaterial(size_t i) const {
 void MeshRenderer::Describe(FieldTable<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::mesh);
     DescribeRenderer(t);
+}
+
+void MeshRenderer::Submit(RenderQueue& queue) const {
+    queue.AddMesh(mesh, Object().LocalToWorld(), DrawMaterial(0), castShadows, receiveShadows);
 }
 
 BLASTLINE_COMPONENT(MeshRenderer);

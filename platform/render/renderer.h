@@ -26,6 +26,8 @@
 
 namespace platform {
 
+struct RenderQueue;
+
 // One material slot of a renderer: a shared asset, or an instance the renderer writes.
 struct MaterialSlot {
     std::shared_ptr<const Material> shared;  // what the scene named (may be null)
@@ -66,6 +68,10 @@ public:
     // Whether it is drawn at all (its own switch, apart from the component's enabled flag).
     bool visible = true;
 
+    // Adds what this renderer draws this frame (called for live, visible renderers only,
+    // and only when there is something to draw on).
+    virtual void Submit(RenderQueue& queue) const = 0;
+
 protected:
     template <class T>
     static void DescribeRenderer(FieldTable<T>& t) {
@@ -86,6 +92,7 @@ public:
     MeshShape mesh = MeshShape::Box;
 
     static void Describe(FieldTable<MeshRenderer>& t);
+    void Submit(RenderQueue& queue) const override;
 };
 
 }  // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+// What one frame draws, gathered from the components before any GL call: mesh
+// instances, world texts, line ribbons, particles and the interface. Components
+// (and other modules' renderers, such as the figure renderer) add themselves
+// through Renderer::Submit; the GL side only reads this. Headless runs never build it.
+
+#include <string>
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/math.h"
+
+namespace platform {
+
+struct MeshInstance {
+    MeshShape mesh = MeshShape::Box;
+    Mat4 world{1};
+    Color color;
+    Color emission{0, 0, 0, 1};
+    float shininess = 0;
+    bool castShadows = true;
+    bool receiveShadows = true;
+};
+
+enum class TextAnchor { Center, Left, Right };
+
+struct TextItem {
+    std::string text;
+    Vec3 position{0};        // world position of the text's anchor (its vertical centre)
+    Quat rotation{1, 0, 0, 0};
+    bool faceCamera = true;  // turned to the view each frame; else `rotation` with the text facing -Z
+    float size = 1;          // height of a line, world units
+    Color color;
+    Color outlineColor{0, 0, 0, 0.8f};
+    float outline = 0.15f;   // outline width as a fraction of the line height (0 = none)
+    TextAnchor anchor = TextAnchor::Center;
+};
+
+struct LineItem {
+    std::vector<Vec3> points;  // world space
+    float width = 0.1f;        // world units
+    Color color;
+    Color endColor;
+};
+
+enum class ParticleShape { Round, Square };
+
+struct ParticleItem {
+    Vec3 position{0};
+    float size = 0.1f;  // world units, edge of the square or diameter of the dot
+    float spin = 0;     // radians, squares only
+    Color color;
+    ParticleShape shape = ParticleShape::Round;
+};
+
+// Interface, in pixels of the screen, origin top-left; drawn in order, over the 3D scene.
+struct UiRectItem {
+    Vec2 min{0}, max{0};
+    Color color;
+    float cornerRadius = 0;  // pixels
+};
+
+struct UiTextItem {
+    std::string text;
+    Vec2 min{0}, max{0};   // the box the text is laid out in
+    float size = 32;       // line height, pixels
+    Color color;
+    TextAnchor anchor = TextAnchor::Center;
+    bool middle = true;    // vertically centred in the box (else top)
+    Color outlineColor{0, 0, 0, 0};
+    float outline = 0;     // fraction of the line height
+};
+
+struct UiItem {
+    enum class Kind { Rect, Text } kind = Kind::Rect;
+    UiRectItem rect;
+    UiTextItem text;
+};
+
+struct RenderQueue {
+    std::vector<MeshInstance> meshes;
+    std::vector<TextItem> texts;
+    std::vector<LineItem> lines;
+    std::vector<ParticleItem> particles;
+    std::vector<UiItem> ui;
+    std::vector<LineItem> debugLines;  // drawn on top, 1 pixel wide
+
+    void Clear() {
+        meshes.clear();
+        texts.clear();
+        lines.clear();
+        particles.clear();
+        ui.clear();
+        debugLines.clear();
+    }
+    void AddMesh(MeshShape mesh, const Mat4& world, const Material& m, bool castShadows = true,
+                 bool receiveShadows = true) {
+        meshes.push_back({mesh, world, m.color, m.emission, m.shininess, castShadows, receiveShadows});
+    }
+};
+
+}  // namespace platform
