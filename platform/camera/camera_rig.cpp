@@ -1,0 +1,53 @@
+#include "platform/camera/camera_rig.h"
+
+#include "platform/app/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+CameraRig::CameraRig(Engine& engine) : engine_(engine) { engine.GetWorld().SetService<CameraRig>(this); }
+
+Camera* CameraRig::Main() const {
+    World& w = engine_.GetWorld();
+    if (SceneObject* tagged = w.FindObjectWithTag("MainCamera")) {
+        if (Camera* c = tagged->GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
+    }
+    return w.FindFirst<Camera>();
+}
+
+void CameraRig::Place() {
+    World& w = engine_.GetWorld();
+    Camera* camera = Main();
+    if (!camera) return;
+    if (const Input* in = w.Service<Input>()) camera->SetPixelSize(in->ScreenSize());
+
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : w.FindAll<VirtualCamera>()) {
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->EnabledStamp() > best->EnabledStamp())) {
+            best = v;
+        }
+    }
+    if (!best) {
+        live_ = nullptr;
+        return;
+    }
+    // A change of live camera is a cut.
+    if (live_.Get() != best) best->Snap();
+    live_ = best;
+
+    const GameTime& t = w.Time();
+    const float dt = best->ignoreTimeScale ? t.UnscaledDeltaTime() : t.DeltaTime();
+    const double clock = best->ignoreTimeScale ? t.UnscaledTimeSeconds() : t.TimeSeconds();
+    const CameraPose pose = best->Advance(dt);
+    SceneObject& home = best->Object();
+    if (&home != &camera->Object()) home.SetPositionAndRotation(pose.position, pose.rotation);
+    camera->Object().SetPositionAndRotation(pose.position, pose.rotation * best->NoiseAt(clock));
+}
+
+void CameraRig::Present() { Place(); }
+
+BLASTLINE_SYSTEM(CameraRig, 50);
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#pragma once
+// Input: the pointer (the mouse's left button and the first touch finger are one
+// pointer) and the keyboard, read once at the start of every frame. A world
+// service: `GetWorld().Service<Input>()`.
+//
+// Sources, all feeding one queue that the frame start drains in order:
+//  - the window's SDL events, when SDL video is up (this system is the one place
+//    that polls SDL events; others observe them through AddSdlEventObserver);
+//  - a scripted pointer (--input FILE, or PlayScript), on unscaled time;
+//  - injected events (tests, the autoplay bot): InjectPress/Move/Release/Key.
+//
+// A press and a release never land in the same frame: whatever follows a press (or
+// a release) of this frame waits for the next frame, so every click is seen as
+// pressed in one frame and released in a later one, however fast the finger was.
+//
+// Positions are in pixels of the screen with the origin at the top-left corner;
+// the screen size is what the renderer reports through SetScreenSize (the
+// configured width and height until it does).
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/app/system.h"
+#include "platform/input/input_script.h"
+#include "platform/input/keys.h"
+#include "platform/scene/math.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class Engine;
+
+class Input final : public System {
+public:
+    explicit Input(Engine& engine);
+    ~Input() override;
+
+    // --- The pointer this frame
+    bool PointerHeld() const { return held_; }
+    // Went down / up in this frame.
+    bool PointerPressed() const { return pressed_; }
+    bool PointerReleased() const { return released_; }
+    // Pixels, origin top-left. The last known position while not held.
+    Vec2 PointerPosition() const { return position_; }
+    // The same as fractions of the screen (0..1 each way).
+    Vec2 PointerFraction() const { return PixelsToFraction(position_); }
+    // False until the pointer has been seen anywhere (no position to hit-test yet).
+    bool HasPointerPosition() const { return hasPosition_; }
+    // Presses since start (reports).
+    int64_t PressCount() const { return pressCount_; }
+
+    // --- Keys
+    bool KeyPressed(Key key) const;  // went down in this frame
+    bool KeyHeld(Key key) const;
+    bool AnyKeyPressed() const { return anyKeyPressed_; }
+
+    // --- Screen size in pixels (the renderer calls SetScreenSize on every change).
+    void SetScreenSize(int width, int height);
+    int ScreenWidth() const { return width_; }
+    int ScreenHeight() const { return height_; }
+    Vec2 ScreenSize() const { return {float(width_), float(height_)}; }
+    Vec2 FractionToPixels(Vec2 fraction) const { return fraction * ScreenSize(); }
+    Vec2 PixelsToFraction(Vec2 pixels) const { return pixels / ScreenSize(); }
+
+    // --- Injection: queued now, seen from the next frame start on (a call before
+    // Engine::Step shows in that step; a call from OnFrame in the next one).
+    void InjectPress(Vec2 pixels);
+    void InjectMove(Vec2 pixels);
+    void InjectRelease();             // where the pointer is
+    void InjectRelease(Vec2 pixels);  // moved there first
+    void InjectKey(Key key);          // pressed and let go
+    // A press and a release at a position, one frame apart.
+    void InjectTap(Vec2 pixels);
+
+    // --- Scripts. Event times count from the moment the script is played (the
+    // --input script from the start of play). Replaces any script playing.
+    void PlayScript(InputScript script);
+    // Loads and plays a script file; the error text (file: pointer: message) on failure.
+    std::optional<std::string> PlayScriptFile(const std::string& path);
+    bool ScriptPlaying() const { return scriptNext_ < script_.events.size(); }
+    size_t ScriptEventsPlayed() const { return scriptNext_; }
+
+    // --- Window events, for systems that need them (resizes, exposure). Called for
+    // every SDL event this system polls, before it is turned into input.
+    using SdlEventObserver = std::function<void(const SDL_Event&)>;
+    void AddSdlEventObserver(SdlEventObserver observer) { observers_.push_back(std::move(observer)); }
+
+    // System hooks.
+    void ReadInput() override;
+    void AddToReport(nlohmann::json& report) override;
+
+private:
+    struct Event {
+        enum class Kind { Press, Move, Release, KeyDown, KeyUp } kind;
+        Vec2 pixels{0, 0};
+        bool hasPosition = false;
+        Key key = Key::Unknown;
+    };
+    void Queue(Event e) { queue_.push_back(e); }
+    void PollSdl();
+    void HandleSdlEvent(const SDL_Event& e);
+    void FeedScript();
+    void Drain();
+
+    Engine& engine_;
+    int width_;
+    int height_;
+
+    bool held_ = false;
+    bool pressed_ = false;
+    bool released_ = false;
+    bool hasPosition_ = false;
+    Vec2 position_{0, 0};
+    int64_t pressCount_ = 0;
+
+    bool keysHeld_[KEY_COUNT] = {};
+    bool keysPressed_[KEY_COUNT] = {};
+    bool anyKeyPressed_ = false;
+
+    std::deque<Event> queue_;
+
+    InputScript script_;
+    size_t scriptNext_ = 0;
+    double scriptStart_ = 0;
+
+    // The touch finger that is the pointer, while one is down.
+    bool fingerDown_ = false;
+    int64_t finger_ = 0;
+    std::vector<SdlEventObserver> observers_;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/ui/ui_graphic.h"
+
+namespace platform {
+
+void UiImage::Describe(FieldTable<UiImage>& t) {
+    t.Field("color", &UiImage::color)
+        .Field("raycastTarget", &UiImage::raycastTarget)
+        .Field("cornerRadius", &UiImage::cornerRadius);
+}
+BLASTLINE_COMPONENT(UiImage);
+
+void UiText::Describe(FieldTable<UiText>& t) {
+    t.Field("text", &UiText::text)
+        .Field("fontSize", &UiText::fontSize)
+        .Field("color", &UiText::color)
+        .Field("alignment", &UiText::alignment)
+        .Field("verticalAlignment", &UiText::verticalAlignment)
+        .Field("bold", &UiText::bold)
+        .Field("wrap", &UiText::wrap)
+        .Field("raycastTarget", &UiText::raycastTarget);
+}
+BLASTLINE_COMPONENT(UiText);
+
+}  // namespace platform
