@@ -247,20 +247,24 @@ TEST_F(TweenTest, CallbacksMayStartKillAndRestartTweens) {
     Tween other = tw->MoveX(b, 100, 10.0f);
     Tween follow;
     int restarts = 0;
-    Tween self;
+    Tween self, later;
     self = tw->MoveY(a, 1, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
         other.Kill();
         follow = tw->MoveZ(c, 1, 0.5f).SetEase(Ease::Linear);
+        later.Play();
         if (++restarts < 2) self.Restart();
     });
+    later = tw->MoveX(c, 1, 0.5f).SetEase(Ease::Linear).Pause();  // walked after self
     Step(6);  // 0.1 s: first completion, restart
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(other.IsActive());
     EXPECT_TRUE(self.IsPlaying());
     EXPECT_EQ(a.Position().y, 0.0f) << "restart writes the start back";
     EXPECT_EQ(c.Position().z, 0.0f) << "a tween made in a callback moved in the same phase";
+    EXPECT_EQ(c.Position().x, 0.0f) << "a tween played from a callback moved in the same phase";
     Step();
     EXPECT_NEAR(c.Position().z, 1.0f / 30, 1e-4f);
+    EXPECT_NEAR(c.Position().x, 1.0f / 30, 1e-4f);
     Step(5);  // second completion: no restart, auto-killed
     EXPECT_EQ(restarts, 2);
     EXPECT_FALSE(self.IsActive());
