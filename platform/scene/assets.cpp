@@ -1,6 +1,7 @@
 #include "platform/scene/assets.h"
 
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 namespace platform {
@@ -48,8 +49,10 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
     if (p.is_absolute() || path.find('\\') != std::string::npos) {
         throw SceneError(who, pointer, "asset path \"" + path + "\" must be relative to assets/");
     }
-    const fs::path root = fs::weakly_canonical(Root());
-    const fs::path full = fs::weakly_canonical(root / p);
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(Root(), ec);
+    const fs::path full = ec ? fs::path() : fs::weakly_canonical(root / p, ec);
+    if (ec) throw SceneError(who, pointer, "asset path \"" + path + "\": " + ec.message());
     // The canonical path must stay inside the root (no "..", no link out of it).
     auto rootIt = root.begin();
     auto fullIt = full.begin();
@@ -58,12 +61,82 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
             throw SceneError(who, pointer, "asset path \"" + path + "\" leaves assets/");
         }
     }
-    std::error_code ec;
     if (!fs::is_regular_file(full, ec)) {
         throw SceneError(who, pointer, "no asset file \"" + path + "\"");
     }
     return full;
 }
+
+namespace {
+
+// Follows a parse as far as it gets and remembers the JSON pointer of the value
+// it was in when the text broke off, so that a truncated scene names the object
+// that is cut short ("/objects/3/components") and not only a line and column.
+class PointerTracker : public nlohmann::json_sax<Json> {
+public:
+    std::string pointerAtError;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        frames_.push_back({false, 0, {}, false});
+        return true;
+    }
+    bool key(string_t& k) override {
+        frames_.back().key = k;
+        frames_.back().haveKey = true;
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t) override {
+        frames_.push_back({true, 0, {}, false});
+        return true;
+    }
+    bool end_array() override { return End(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        for (const Frame& f : frames_) {
+            if (f.array) {
+                pointerAtError += "/" + std::to_string(f.count);
+            } else if (f.haveKey) {
+                pointerAtError += "/";
+                for (char c : f.key) pointerAtError += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+            } else {
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        size_t count;
+        std::string key;
+        bool haveKey;
+    };
+    bool Value() {
+        if (!frames_.empty()) {
+            if (frames_.back().array) {
+                ++frames_.back().count;
+            } else {
+                frames_.back().haveKey = false;
+            }
+        }
+        return true;
+    }
+    bool End() {
+        frames_.pop_back();
+        return Value();
+    }
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
 
 Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
     std::ifstream in(full, std::ios::binary);
@@ -86,10 +159,13 @@ Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
             }
         }
         std::string what = e.what();
-        const size_t cut = what.find("parse error");
-        if (cut != std::string::npos) what = what.substr(cut);
-        throw SceneError(shownPath, "line " + std::to_string(line) + ", column " + std::to_string(col),
-                         "not valid JSON: " + what);
+        const size_t cut = what.find(": ", what.find("parse error"));
+        if (cut != std::string::npos) what = what.substr(cut + 2);
+        PointerTracker tracker;
+        Json::sax_parse(text, &tracker);
+        throw SceneError(shownPath, tracker.pointerAtError,
+                         "not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(col) +
+                             "): " + what);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "platform/scene/fields.h"
 
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 
 #include "platform/scene/scene_object.h"
+#include "platform/services/log.h"
 
 namespace platform {
 
@@ -73,13 +76,22 @@ const char* JsonTypeName(const Json& j) {
 }
 
 void FieldCodec<int>::Read(const Json& j, int& v, const ReadContext& ctx) {
+    constexpr double LOWEST = std::numeric_limits<int>::min();
+    constexpr double HIGHEST = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(HIGHEST)) ctx.Fail("whole number out of range");
+        v = static_cast<int>(j.get<uint64_t>());
+        return;
+    }
     if (j.is_number_integer()) {
-        v = j.get<int>();
+        const int64_t n = j.get<int64_t>();
+        if (n < LOWEST || n > HIGHEST) ctx.Fail("whole number out of range");
+        v = static_cast<int>(n);
         return;
     }
     if (j.is_number_float()) {
         const double d = j.get<double>();
-        if (std::floor(d) == d) {
+        if (std::floor(d) == d && d >= LOWEST && d <= HIGHEST) {
             v = static_cast<int>(d);
             return;
         }
@@ -104,10 +116,11 @@ void FieldCodec<Color>::Read(const Json& j, Color& v, const ReadContext& ctx) {
         const std::string s = j.get<std::string>();
         auto hex = [&](size_t at) -> float {
             const std::string part = s.substr(at, 2);
-            char* end = nullptr;
-            const long n = std::strtol(part.c_str(), &end, 16);
-            if (end != part.c_str() + 2) ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-            return static_cast<float>(n) / 255.0f;
+            if (!std::isxdigit(static_cast<unsigned char>(part[0])) ||
+                !std::isxdigit(static_cast<unsigned char>(part[1]))) {
+                ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+            }
+            return static_cast<float>(std::stoi(part, nullptr, 16)) / 255.0f;
         };
         if (s.size() != 7 && s.size() != 9) ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         if (s[0] != '#') ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
@@ -161,6 +174,11 @@ std::vector<const TypeInfo*> ComponentRegistry::All() {
 
 void ComponentRegistry::Add(std::unique_ptr<TypeInfo> info, std::type_index type) {
     auto& r = GetRegistry();
+    // Two types under one scene name would make scenes ambiguous; the first one keeps it.
+    if (r.byName.count(info->name)) {
+        Log::Error("component name \"" + info->name + "\" is registered twice; the second type is ignored");
+        return;
+    }
     r.byType[type] = info.get();
     r.byName[info->name] = std::move(info);
 }

@@ -294,6 +294,22 @@ struct FieldCodec<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<C
 
 // ------------------------------------------------------------------ tables
 
+// The target of a field read or write: for a component type the void* is its
+// Component base (which need not sit at the start of the object when the type
+// also implements an interface), for a plain struct the struct itself.
+template <class C>
+C* FieldTarget(void* t) {
+    if constexpr (std::is_base_of_v<Component, C>) {
+        return static_cast<C*>(static_cast<Component*>(t));
+    } else {
+        return static_cast<C*>(t);
+    }
+}
+template <class C>
+const C* FieldTarget(const void* t) {
+    return FieldTarget<C>(const_cast<void*>(t));
+}
+
 template <class C>
 class FieldTable {
 public:
@@ -305,9 +321,19 @@ public:
         info_.fields.push_back(FieldInfo{
             std::move(name),
             [member](void* t, const Json& j, const ReadContext& ctx) {
-                FieldCodec<V>::Read(j, static_cast<C*>(t)->*member, ctx);
+                FieldCodec<V>::Read(j, FieldTarget<C>(t)->*member, ctx);
             },
-            [member](const void* t) { return FieldCodec<V>::Write(static_cast<const C*>(t)->*member); }});
+            [member](const void* t) { return FieldCodec<V>::Write(FieldTarget<C>(t)->*member); }});
+        return *this;
+    }
+
+    // Adds the fields and methods a base component type describes for itself:
+    //     t.Inherit<Character>().Field("fireForce", &PlayerController::fireForce);
+    template <class B>
+    FieldTable& Inherit() {
+        static_assert(std::is_base_of_v<B, C> && std::is_base_of_v<Component, B>);
+        FieldTable<B> base(info_);
+        B::Describe(base);
         return *this;
     }
 

@@ -28,6 +28,8 @@ std::vector<SceneProblem> CheckScene(const std::string& path) {
         for (SceneObject* r : roots) scratch.DestroyImmediate(r);
     } catch (const SceneError& e) {
         problems.push_back({e.File(), e.Pointer().empty() ? "/" : e.Pointer(), e.Message()});
+    } catch (const std::exception& e) {
+        problems.push_back({path, "/", e.what()});
     }
     return problems;
 }

@@ -6,8 +6,9 @@
 namespace platform {
 
 // A broken scene, template or asset file. `file` is the file's path as the
-// designer wrote it, `pointer` the JSON pointer (or "line L, column C" for a file
-// that is not valid JSON).
+// designer wrote it, `pointer` the JSON pointer of the broken value (for a file
+// that is not valid JSON, of the value the text broke off in; the message then
+// gives the line and column).
 class SceneError : public std::runtime_error {
 public:
     SceneError(std::string file, std::string pointer, std::string message)

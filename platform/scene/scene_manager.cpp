@@ -30,14 +30,21 @@ void SceneManager::LoadBuildList() {
 }
 
 SceneDesc SceneManager::Parse(const std::string& path) {
-    std::error_code ec;
-    const fs::path p(path);
-    if (p.is_absolute() || (fs::is_regular_file(p, ec) && !fs::is_regular_file(Assets::Root() / p, ec))) {
-        // A scene named on the command line: taken as it is; its references still live under assets/.
-        if (!fs::is_regular_file(p, ec)) throw SceneError(path, "", "no such scene file");
-        return ParseSceneFile(path, p);
+    try {
+        std::error_code ec;
+        const fs::path p(path);
+        if (p.is_absolute() || (fs::is_regular_file(p, ec) && !fs::is_regular_file(Assets::Root() / p, ec))) {
+            // A scene named on the command line: taken as it is; its references still live under assets/.
+            if (!fs::is_regular_file(p, ec)) throw SceneError(path, "", "no such scene file");
+            return ParseSceneFile(path, p);
+        }
+        return ParseSceneFile(path, Assets::Resolve(path, path, ""));
+    } catch (const SceneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // File system or memory trouble: still one error naming the scene, never a crash.
+        throw SceneError(path, "", e.what());
     }
-    return ParseSceneFile(path, Assets::Resolve(path, path, ""));
 }
 
 void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }
@@ -97,10 +104,7 @@ void SceneManager::Swap(const SceneDesc& desc, int buildIndex, const std::string
     activeIndex_ = buildIndex;
     activePath_ = path;
     ++loads_;
-    for (SceneObject* r : roots) {
-        Ref<SceneObject> ref(r);
-        if (ref) world_.FinishBuild(r);
-    }
+    world_.FinishBuild(roots);
     if (afterLoad) afterLoad();
 }
 

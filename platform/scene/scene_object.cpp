@@ -9,11 +9,14 @@
 
 namespace platform {
 namespace {
-uint64_t NextTransformVersion() {
+uint64_t& TransformCounter() {
     static uint64_t counter = 1;
-    return ++counter;
+    return counter;
 }
+uint64_t NextTransformVersion() { return ++TransformCounter(); }
 }  // namespace
+
+uint64_t SceneObject::LatestTransformVersion() { return TransformCounter(); }
 
 SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 

@@ -59,6 +59,9 @@ public:
     Vec3 Up() const { return Rotation() * VEC_UP; }
     // Changes whenever this object's or any ancestor's transform changes.
     uint64_t TransformVersion() const;
+    // The newest transform version handed out to any object: unchanged means no
+    // transform anywhere changed since it was last read (systems skip their sync).
+    static uint64_t LatestTransformVersion();
 
     // --- Hierarchy
     SceneObject* Parent() const { return parent_; }

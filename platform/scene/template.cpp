@@ -191,8 +191,10 @@ SceneDesc ParseSceneFile(const std::string& shownPath, const std::filesystem::pa
 
 namespace {
 
-SceneObject* BuildTree(World& world, const ObjectDesc& d, SceneObject* parent, std::vector<PendingFixup>& fixups) {
-    SceneObject* o = world.CreateObjectForBuild(d.name, parent);
+// Fills an object created for the build from its description; children are
+// created here too. The caller holds the object already, so a failure half-way
+// leaves nothing it cannot tear down.
+void FillTree(World& world, const ObjectDesc& d, SceneObject* o, std::vector<PendingFixup>& fixups) {
     o->tag = d.tag;
     o->layer = d.layer;
     o->SetActive(d.active);
@@ -200,14 +202,19 @@ SceneObject* BuildTree(World& world, const ObjectDesc& d, SceneObject* parent, s
     o->SetLocalRotation(d.rotation);
     o->SetLocalScale(d.scale);
     for (const auto& cd : d.components) {
-        std::unique_ptr<Component> c = cd.type->create();
-        Component* raw = o->AddComponent(std::move(c));
+        Component* raw = o->AddComponent(cd.type->create());
         for (const auto& fv : cd.fields) {
-            fv.field->read(raw, fv.value, ReadContext(fv.file, fv.pointer, o, &fixups));
+            try {
+                fv.field->read(raw, fv.value, ReadContext(fv.file, fv.pointer, o, &fixups));
+            } catch (const SceneError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // An asset loader or codec that fails in its own words still names the place.
+                throw SceneError(fv.file, fv.pointer, e.what());
+            }
         }
     }
-    for (const auto& child : d.children) BuildTree(world, child, o, fixups);
-    return o;
+    for (const auto& child : d.children) FillTree(world, child, world.CreateObjectForBuild(child.name, o), fixups);
 }
 
 SceneObject* ResolvePath(const std::string& path, SceneObject* holder, const std::vector<SceneObject*>& buildRoots,
@@ -238,7 +245,10 @@ std::vector<SceneObject*> BuildObjects(World& world, const std::vector<const Obj
     std::vector<SceneObject*> roots;
     std::vector<PendingFixup> fixups;
     try {
-        for (const ObjectDesc* d : descs) roots.push_back(BuildTree(world, *d, parent, fixups));
+        for (const ObjectDesc* d : descs) {
+            roots.push_back(world.CreateObjectForBuild(d->name, parent));
+            FillTree(world, *d, roots.back(), fixups);
+        }
         for (auto& f : fixups) {
             SceneObject* found = ResolvePath(f.path, f.holder, roots, world);
             const std::string err = f.fixup(found);
@@ -248,12 +258,7 @@ std::vector<SceneObject*> BuildObjects(World& world, const std::vector<const Obj
         for (SceneObject* r : roots) world.DestroyImmediate(r);
         throw;
     }
-    if (activate) {
-        for (SceneObject* r : roots) {
-            Ref<SceneObject> ref(r);
-            if (ref) world.FinishBuild(r);
-        }
-    }
+    if (activate) world.FinishBuild(roots);
     return roots;
 }
 

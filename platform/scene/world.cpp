@@ -70,17 +70,28 @@ SceneObject* World::CreateObjectForBuild(std::string name, SceneObject* parent) 
     return o;
 }
 
-void World::FinishBuild(SceneObject* root) {
-    // Clear the build marks of the whole tree, then activate it in scene order.
-    std::vector<SceneObject*> all{root};
-    for (size_t i = 0; i < all.size(); ++i) {
-        all[i]->building_ = false;
-        for (SceneObject* c : all[i]->children_) all.push_back(c);
+void World::FinishBuild(SceneObject* root) { FinishBuild(std::vector<SceneObject*>{root}); }
+
+void World::FinishBuild(const std::vector<SceneObject*>& builtRoots) {
+    // Every built object joins the world before any of them is activated, so that
+    // OnCreate of the first root can already find the last one by name.
+    for (SceneObject* root : builtRoots) {
+        std::vector<SceneObject*> all{root};
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i]->building_ = false;
+            for (SceneObject* c : all[i]->children_) all.push_back(c);
+        }
+        if (!root->parent_ && std::find(roots_.begin(), roots_.end(), root) == roots_.end()) {
+            roots_.push_back(root);
+        }
     }
-    if (!root->parent_) {
-        if (std::find(roots_.begin(), roots_.end(), root) == roots_.end()) roots_.push_back(root);
+    // Then activate them in scene order; a callback may destroy a later root.
+    std::vector<Ref<SceneObject>> refs(builtRoots.begin(), builtRoots.end());
+    for (const Ref<SceneObject>& ref : refs) {
+        if (SceneObject* root = ref.Get()) {
+            root->UpdateActiveInHierarchy(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+        }
     }
-    root->UpdateActiveInHierarchy(root->parent_ ? root->parent_->activeInHierarchy_ : true);
 }
 
 SceneObject* World::Instantiate(const Template& tmpl) { return tmpl.Build(*this, nullptr); }
@@ -164,39 +175,48 @@ void World::DestroyComponentNow(Component& c) {
     if (c.created_) c.OnDestroy();
 }
 
-SceneObject* World::FindObjectByName(std::string_view name) const {
-    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+namespace {
+// Depth first over the roots, visiting only objects that are active themselves
+// under active parents. That is "active in the hierarchy" once a scene runs, and
+// also holds for a scene being activated (its later objects are findable from
+// OnCreate of its first ones).
+template <class Visit>
+void VisitActive(const std::vector<SceneObject*>& roots, Visit&& visit) {
+    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (!o->activeInHierarchy_) continue;
-        if (o->name == name) return o;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        if (!o->ActiveSelf() || o->IsDestroyed()) continue;
+        if (!visit(o)) return;
+        const auto& children = o->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
-    return nullptr;
+}
+}  // namespace
+
+SceneObject* World::FindObjectByName(std::string_view name) const {
+    SceneObject* found = nullptr;
+    VisitActive(roots_, [&](SceneObject* o) {
+        if (o->name == name) found = o;
+        return found == nullptr;
+    });
+    return found;
 }
 
 SceneObject* World::FindObjectWithTag(std::string_view tag) const {
-    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy_) continue;
-        if (o->tag == tag) return o;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
-    return nullptr;
+    SceneObject* found = nullptr;
+    VisitActive(roots_, [&](SceneObject* o) {
+        if (o->tag == tag) found = o;
+        return found == nullptr;
+    });
+    return found;
 }
 
 void World::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy_) continue;
+    VisitActive(roots_, [&](SceneObject* o) {
         if (o->tag == tag) out.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -319,9 +339,15 @@ void World::RunStartsAndFrames() {
 }
 
 void World::RunEndOfFrame() {
+    // Destroyed components leave their object here, so that every Ref to them reads null.
     for (size_t i = 0; i < pendingComponentDestroys_.size(); ++i) {
-        if (Component* c = pendingComponentDestroys_[i].Get()) {
-            if (!c->destroyed_) DestroyComponentNow(*c);
+        Component* c = pendingComponentDestroys_[i].Get();
+        if (!c) continue;
+        if (!c->destroyed_) DestroyComponentNow(*c);
+        if (!c->Object().IsDestroyed()) {
+            auto& list = c->Object().components_;
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it != list.end()) list.erase(it);
         }
     }
     pendingComponentDestroys_.clear();
@@ -345,7 +371,6 @@ void World::RunEndOfFrame() {
         for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
         frameListDirty_ = false;
     }
-    // Components whose components_ entries were destroyed stay owned until the object goes.
 }
 
 void World::DestroyUnkeptRoots() {

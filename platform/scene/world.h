@@ -80,6 +80,8 @@ public:
     // --- Used by the scene loader.
     SceneObject* CreateObjectForBuild(std::string name, SceneObject* parent);
     void FinishBuild(SceneObject* root);  // activates a built tree (lifecycle runs now)
+    // Adds every built root to the world first, then activates them in order.
+    void FinishBuild(const std::vector<SceneObject*>& roots);
     void DestroyImmediate(SceneObject* object);
 
     // Routine scheduling, through Component.

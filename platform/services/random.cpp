@@ -33,7 +33,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
 float Random::Value01() { return static_cast<float>(NextU32() >> 8) / static_cast<float>(1u << 24); }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * Value01();
+    // Both ends can come up, as the range promises: 24 bits over [0, 1].
+    const float t = static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+    return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ public:
     int Range(int minInclusive, int maxExclusive);
     // A uniform float in [minInclusive, maxInclusive].
     float Range(float minInclusive, float maxInclusive);
+    // A uniform float in [0, 1).
     float Value01();
 
 private:

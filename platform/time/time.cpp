@@ -10,8 +10,8 @@ void GameTime::BeginFrame(double unscaledSeconds) {
     const double dt = std::clamp(unscaledSeconds, 0.0, static_cast<double>(MAX_DELTA));
     unscaledDeltaTime_ = static_cast<float>(dt);
     deltaTime_ = static_cast<float>(dt * timeScale_);
-    unscaledTime_ += dt;
-    time_ += dt * timeScale_;
+    Advance(unscaledTime_, unscaledTimeCarry_, dt);
+    Advance(time_, timeCarry_, dt * timeScale_);
     accumulator_ += dt * timeScale_;
     ++frameCount_;
 }
@@ -22,6 +22,13 @@ bool GameTime::TakeFixedStep() {
     accumulator_ -= fixedDeltaTime_;
     if (accumulator_ < 0) accumulator_ = 0;
     return true;
+}
+
+void GameTime::Advance(double& clock, double& carry, double seconds) {
+    const double y = seconds - carry;
+    const double t = clock + y;
+    carry = (t - clock) - y;
+    clock = t;
 }
 
 void GameTime::Reset() { *this = GameTime(); }

@@ -40,10 +40,16 @@ public:
     void Reset();
 
 private:
+    // Adds a frame's seconds to a clock with the rounding carried along (Kahan), so
+    // 600 virtual frames make exactly 10 s and long runs do not drift.
+    static void Advance(double& clock, double& carry, double seconds);
+
     float deltaTime_ = 0;
     float unscaledDeltaTime_ = 0;
     double time_ = 0;
     double unscaledTime_ = 0;
+    double timeCarry_ = 0;
+    double unscaledTimeCarry_ = 0;
     double accumulator_ = 0;
     int64_t frameCount_ = 0;
     float timeScale_ = 1;
