@@ -1,0 +1,36 @@
+#pragma once
+// GameReport: the game's lines of --report json, beside the engine's:
+//   coins    the coin total in the save store at exit (null when none is stored)
+//   haptics  the haptic ids the game played, in order (the haptics service's
+//            pattern names move to hapticPatterns)
+// The analytics events are the services' own `analytics` lines.
+// An engine system (order 85, after the services it reads), reached by the
+// game's components as GetWorld().Service<GameReport>().
+
+#include <vector>
+
+#include "platform/app/system.h"
+
+namespace platform {
+class Engine;
+}
+
+namespace game {
+
+class GameReport : public platform::System {
+public:
+    static constexpr int ORDER = 85;
+    explicit GameReport(platform::Engine& engine);
+    ~GameReport() override;
+
+    void RecordHaptic(int id) { haptics_.push_back(id); }
+    const std::vector<int>& Haptics() const { return haptics_; }
+
+    void AddToReport(nlohmann::json& report) override;
+
+private:
+    platform::Engine& engine_;
+    std::vector<int> haptics_;
+};
+
+}  // namespace game

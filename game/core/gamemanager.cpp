@@ -1,0 +1,126 @@
+#include "game/core/gamemanager.h"
+
+#include "game/core/audio_manager.h"
+#include "game/core/level_manager.h"
+#include "game/presentation/camera_controller.h"
+#include "game/presentation/ui_controller.h"
+#include "platform/scene/world.h"
+#include "platform/services/analytics.h"
+#include "platform/services/log.h"
+
+namespace game {
+
+using platform::ProgressionStatus;
+
+void Gamemanager::Describe(platform::FieldTable<Gamemanager>& t) {
+    t.Field("objectPooler", &Gamemanager::objectPooler)
+        .Field("saveController", &Gamemanager::saveController)
+        .Field("windelay", &Gamemanager::windelay)
+        .Method("StartGame", &Gamemanager::StartGame)
+        .Method("WinGame", &Gamemanager::WinGame);
+}
+BLASTLINE_COMPONENT(Gamemanager);
+
+void Gamemanager::OnCreate() {
+    if (!instance_.Claim(*this)) return;
+    Time().SetTargetFrameRate(TARGET_FRAME_RATE);
+    // Both publish themselves as they are made; the save controller writes its defaults now.
+    const platform::Vec3 at = Object().Position();
+    for (const auto& tmpl : {objectPooler, saveController}) {
+        if (tmpl) {
+            GetWorld().Instantiate(*tmpl, at, platform::QuatIdentity());
+        } else {
+            platform::Log::Error("Gamemanager: a service template (objectPooler or saveController) is not set");
+        }
+    }
+}
+
+void Gamemanager::OnStart() {
+    if (auto* analytics = GetWorld().Service<platform::Analytics>()) analytics->Initialize();
+}
+
+void Gamemanager::OnApplicationQuit() {
+    if (UiController* ui = UiController::Instance()) ui->SaveAll();
+    if (LevelManager* level = LevelManager::Instance()) level->SaveLevel();
+}
+
+// ---------------------------------------------------------------- level flow
+
+void Gamemanager::StartGame() {
+    AnalyticsLevelStart();
+    StartRoutine(LevelStart());
+}
+
+platform::Routine Gamemanager::LevelStart() {
+    co_await platform::WaitSeconds(LEVEL_START_DELAY);
+    if (auto* analytics = GetWorld().Service<platform::Analytics>()) {
+        analytics->Progression(ProgressionStatus::Start, LevelName(false));
+    }
+    StartPlayer();
+    if (platform::SceneObject* crowd = GetWorld().FindObjectByName("-----Enemys-----")) {
+        // Copy first: starting an enemy may reorder or remove children.
+        std::vector<platform::Ref<platform::SceneObject>> enemies(crowd->Children().begin(), crowd->Children().end());
+        for (const auto& e : enemies) {
+            if (platform::SceneObject* enemy = e.Get()) StartEnemy(*enemy);
+        }
+    }
+}
+
+void Gamemanager::WinGame() {
+    FreezeCannon();
+    if (AudioManager* audio = AudioManager::Instance()) {
+        const LevelManager* level = LevelManager::Instance();
+        audio->Play(level && level->BONUS_LEVEL ? AudioManager::SOUND_WIN_BONUS : AudioManager::SOUND_WIN);
+    }
+    CelebratePlayer();
+    if (CameraController* camera = CameraController::Instance()) camera->ChangeViewAngle(ViewAngle::Win, 1.0f);
+    StartRoutine(WinRoutine());
+}
+
+platform::Routine Gamemanager::WinRoutine() {
+    // Scaled time: the finish may be in slow motion, and the wait slows with it.
+    co_await platform::WaitSeconds(windelay);
+    if (UiController* ui = UiController::Instance()) ui->ChangeGamestatus(GameStatus::Win);
+}
+
+// ---------------------------------------------------------------- analytics
+
+std::string Gamemanager::LevelName(bool prefixed) {
+    const LevelManager* level = LevelManager::Instance();
+    const std::string number = std::to_string(level ? level->Level : 0);
+    return prefixed ? "Level_" + number : number;
+}
+
+// The start of a level is reported as a start, and a death as a fail: a
+// "complete" for either would count levels that nobody finished.
+void Gamemanager::AnalyticsLevelStart() {
+    if (auto* a = GetWorld().Service<platform::Analytics>()) a->Progression(ProgressionStatus::Start, LevelName(true));
+}
+
+void Gamemanager::AnalyticsLevelComplete() {
+    if (auto* a = GetWorld().Service<platform::Analytics>()) {
+        a->Progression(ProgressionStatus::Complete, LevelName(true));
+    }
+}
+
+void Gamemanager::AnalyticsLevelFail() {
+    if (auto* a = GetWorld().Service<platform::Analytics>()) a->Progression(ProgressionStatus::Fail, LevelName(true));
+}
+
+// ---------------------------------------------------------------- the level's actors
+
+// These four reach the characters and the cannon; their bodies belong with those classes:
+//   StartPlayer:     PlayerController::Instance()->StartPlaying(); then its audioSource->Play()
+//   StartEnemy:      enemy.GetComponent<EnemyController>()->StartPlaying() (skip a child without one)
+//   FreezeCannon:    if (Cannon* c = Cannon::Instance()) c->ToggleCannon(true)
+//   CelebratePlayer: PlayerController::Instance()->WinGame()
+
+void Gamemanager::StartPlayer() {}
+
+void Gamemanager::StartEnemy(platform::SceneObject& /*enemy*/) {}
+
+void Gamemanager::FreezeCannon() {}
+
+void Gamemanager::CelebratePlayer() {}
+
+}  // namespace game

@@ -1,0 +1,210 @@
+#include "game/presentation/ui_controller.h"
+
+#include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
+#include "game/core/save_controller.h"
+#include "game/presentation/camera_controller.h"
+#include "game/presentation/ui_fade_controller.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tweens.h"
+
+namespace game {
+
+using platform::Ease;
+using platform::LoopType;
+using platform::SceneObject;
+namespace tween = platform::tween;
+
+void UiController::Describe(platform::FieldTable<UiController>& t) {
+    t.Field("gameStatus", &UiController::gameStatus)
+        .Field("menuPanel", &UiController::menuPanel)
+        .Field("HTP_Transform", &UiController::HTP_Transform)
+        .Field("gameplayPanel", &UiController::gameplayPanel)
+        .Field("pauseButton", &UiController::pauseButton)
+        .Field("popupTransform", &UiController::popupTransform)
+        .Field("popupText", &UiController::popupText)
+        .Field("tutorialPopup", &UiController::tutorialPopup)
+        .Field("tutorial", &UiController::tutorial)
+        .Field("pausePanel", &UiController::pausePanel)
+        .Field("resumeButton", &UiController::resumeButton)
+        .Field("restartButton", &UiController::restartButton)
+        .Field("blockPanel", &UiController::blockPanel)
+        .Field("levelTitle", &UiController::levelTitle)
+        .Field("coinText", &UiController::coinText)
+        .Field("coin", &UiController::coin)
+        .Method("OnPlayBtnClick", &UiController::OnPlayBtnClick)
+        .Method("OnPauseBtnClick", &UiController::OnPauseBtnClick)
+        .Method("OnResumeBtnClick", &UiController::OnResumeBtnClick)
+        .Method("OnRestartBtnClick", &UiController::OnRestartBtnClick)
+        .Method("CloseTutorial", &UiController::CloseTutorial)
+        .Method("ChangeCoin", &UiController::ChangeCoin)
+        .Method("ChangeGamestatus", &UiController::ChangeGamestatus);
+}
+BLASTLINE_COMPONENT(UiController);
+
+void UiController::OnCreate() { instance_.Set(*this); }
+
+void UiController::OnStart() { StartRoutine(StartUp()); }
+
+platform::Routine UiController::StartUp() {
+    LoadSave();
+    co_await platform::WaitSeconds(0.25);
+    // Endless pulses; those of the pause panel run on real time, so they go on while paused.
+    Pulse(HTP_Transform.Get(), false, -1);
+    Pulse(resumeButton.Get(), true, RESUME_PULSE_ID);
+    Pulse(restartButton ? &restartButton->Object() : nullptr, true, RESTART_PULSE_ID);
+}
+
+void UiController::Pulse(SceneObject* target, bool unscaled, int id) {
+    if (!target) return;
+    auto t = tween::Scale(*target, 1.1f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    if (unscaled) t.SetUpdate(true);
+    if (id >= 0) t.SetId(id);
+}
+
+void UiController::LoadSave() {
+    const LevelManager* level = LevelManager::Instance();
+    if (levelTitle) {
+        if (level && level->BONUS_LEVEL) {
+            levelTitle->SetText("BONUS LEVEL ");
+        } else {
+            levelTitle->SetText("LEVEL " + std::to_string(level ? level->Level : 0));
+        }
+    }
+    if (const SaveController* save = SaveController::Instance()) coin = save->Coin();
+    if (coinText) coinText->SetText(std::to_string(coin));
+}
+
+void UiController::ChangeGamestatus(GameStatus status) {
+    gameStatus = status;
+    switch (status) {
+        case GameStatus::Playing:
+            SetActive(menuPanel, false);
+            SetActive(gameplayPanel, true);
+            break;
+        case GameStatus::Win:
+            if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, false);
+            break;
+        case GameStatus::Hide:
+            SetActive(menuPanel, false);
+            SetActive(gameplayPanel, false);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- buttons
+
+void UiController::OnPlayBtnClick() {
+    if (CameraController* camera = CameraController::Instance()) camera->ChangeViewAngle(ViewAngle::Gameplay, 0.2f);
+    gameStatus = GameStatus::Playing;
+    SetActive(menuPanel, false);
+    SetActive(gameplayPanel, true);
+    if (Gamemanager* gm = Gamemanager::Instance()) gm->StartGame();
+}
+
+void UiController::OnPauseBtnClick() {
+    // Pause stops scaled time alone; the fixed physics step stays as it is.
+    Time().SetTimeScale(0);
+    SetListenerVolume(0);
+    const LevelManager* level = LevelManager::Instance();
+    if (restartButton) {
+        if (level && level->BONUS_LEVEL) {
+            // A bonus level cannot be replayed: the Restart button stands still and cannot be pressed.
+            tween::Kill(GetWorld(), RESTART_PULSE_ID);
+            restartButton->Object().SetLocalScale({1, 1, 1});
+            restartButton->SetInteractable(false);
+        } else {
+            Pulse(&restartButton->Object(), true, RESTART_PULSE_ID);
+            restartButton->SetInteractable(true);
+        }
+    }
+    SetActive(pausePanel, true);
+}
+
+void UiController::OnResumeBtnClick() {
+    Time().SetTimeScale(1);
+    SetListenerVolume(1);
+    SetActive(pausePanel, false);
+}
+
+void UiController::OnRestartBtnClick() {
+    if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, true);
+}
+
+// ---------------------------------------------------------------- prompts
+
+void UiController::PopupText(const std::string& text, float delay) {
+    if (!popupTransform) return;
+    if (popupText) popupText->SetText(text);
+    platform::Ref<UiController> self(this);
+    tween::Scale(*popupTransform, 1.0f, 0.1f).SetEase(Ease::Linear).SetUpdate(true).OnComplete([self, delay] {
+        if (UiController* ui = self.Get()) ui->StartRoutine(ui->PopupDelay(delay, 0));
+    });
+}
+
+void UiController::TutorialPopup(const std::string& text, float delay) {
+    SetActive(pauseButton, false);
+    tutorial = true;
+    SetTimeScale(TUTORIAL_TIME_SCALE, true);
+    if (!tutorialPopup) return;
+    tutorialPopup->SetText(text);
+    platform::Ref<UiController> self(this);
+    tween::Scale(tutorialPopup->Object(), 1.0f, 0.1f).SetEase(Ease::Linear).SetUpdate(true).OnComplete([self, delay] {
+        UiController* ui = self.Get();
+        // A touch during the growth has closed the prompt already: nothing is left to close later.
+        if (ui && ui->tutorial) ui->_tutorialClose = ui->StartRoutine(ui->PopupDelay(delay, 1));
+    });
+}
+
+platform::Routine UiController::PopupDelay(float delay, int id) {
+    co_await platform::WaitRealSeconds(delay);
+    SceneObject* target = nullptr;
+    if (id == 1) {
+        tutorial = false;
+        SetTimeScale(1, true);
+        target = tutorialPopup ? &tutorialPopup->Object() : nullptr;
+    } else if (id == 0) {
+        target = popupTransform.Get();
+    }
+    if (target) tween::Scale(*target, 0.0f, 0.1f).SetEase(Ease::Linear);
+}
+
+void UiController::CloseTutorial() {
+    SetActive(pauseButton, true);
+    tutorial = false;
+    StopRoutine(_tutorialClose);
+    SetTimeScale(1, true);
+    if (tutorialPopup) tween::Scale(tutorialPopup->Object(), 0.0f, 0.1f).SetEase(Ease::Linear);
+}
+
+// ---------------------------------------------------------------- coins and toggles
+
+void UiController::ChangeCoin(int amount) {
+    coin += amount;
+    if (coinText) coinText->SetText(std::to_string(coin));
+    SaveAll();
+}
+
+void UiController::SaveAll() {
+    if (SaveController* save = SaveController::Instance()) save->SetCoin(coin);
+}
+
+void UiController::ToggleBlockPanel(bool on) { SetActive(blockPanel, on); }
+
+void UiController::TogglePauseButton(bool on) { SetActive(pauseButton, on); }
+
+void UiController::SetActive(const platform::Ref<SceneObject>& o, bool on) {
+    if (SceneObject* obj = o.Get()) obj->SetActive(on);
+}
+
+void UiController::SetTimeScale(float scale, bool withFixedStep) {
+    Time().SetTimeScale(scale);
+    if (withFixedStep) Time().SetFixedDeltaTime(scale * FIXED_STEP);
+}
+
+void UiController::SetListenerVolume(float volume) { platform::Listener::SetGain(GetWorld(), volume); }
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// UiController: the on-screen interface of one level scene. It keeps the
+// interface state and the coin total (stored at every change), shows the menu
+// (level title, coins, Play), the gameplay panel (pause button), the pause panel
+// (Resume, Restart), the full-screen input blocker and two transient prompts: a
+// general text prompt and the tutorial prompt, which slows the game to a tenth
+// until the player touches the screen or 4 real seconds pass.
+//
+// Its four button handlers are bound to the buttons' clicks in the scene.
+// Tween ids: 304 the Resume button's pulse, 305 the Restart button's pulse.
+
+#include <string>
+
+#include "game/core/constant.h"
+#include "game/core/instance_slot.h"
+#include "platform/scene/fields.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_graphic.h"
+
+namespace game {
+
+class UiController : public platform::Component {
+public:
+    // --- Scene values
+    GameStatus gameStatus = GameStatus::Menu;
+    platform::Ref<platform::SceneObject> menuPanel;
+    platform::Ref<platform::SceneObject> HTP_Transform;  // the menu element that pulses
+    platform::Ref<platform::SceneObject> gameplayPanel;
+    platform::Ref<platform::SceneObject> pauseButton;
+    platform::Ref<platform::SceneObject> popupTransform;  // the general prompt, scaled 0 -> 1 to show it
+    platform::Ref<platform::UiText> popupText;
+    platform::Ref<platform::UiText> tutorialPopup;  // its object is scaled 0 -> 1 to show it
+    bool tutorial = false;                          // true while the tutorial prompt is up
+    platform::Ref<platform::SceneObject> pausePanel;
+    platform::Ref<platform::SceneObject> resumeButton;
+    platform::Ref<platform::UiButton> restartButton;
+    platform::Ref<platform::SceneObject> blockPanel;
+    platform::Ref<platform::UiText> levelTitle;
+    platform::Ref<platform::UiText> coinText;
+    int coin = 0;
+
+    static constexpr int RESUME_PULSE_ID = 304;
+    static constexpr int RESTART_PULSE_ID = 305;
+    static constexpr float TUTORIAL_TIME_SCALE = 0.1f;
+    static constexpr float FIXED_STEP = 0.02f;  // seconds of the physics step at time scale 1
+
+    static UiController* Instance() { return instance_.Get(); }
+    static void Describe(platform::FieldTable<UiController>& t);
+
+    void OnCreate() override;
+    void OnStart() override;
+
+    void LoadSave();
+    void ChangeGamestatus(GameStatus status);
+    // Shows the general prompt with `text`; it closes `delay` real seconds after it has grown.
+    void PopupText(const std::string& text, float delay);
+    // Shows the tutorial prompt and slows the game down until it closes.
+    void TutorialPopup(const std::string& text, float delay);
+    void CloseTutorial();
+    void ChangeCoin(int amount);
+    void SaveAll();
+    void ToggleBlockPanel(bool on);
+    void TogglePauseButton(bool on);
+    bool IsPlaying() const { return gameStatus == GameStatus::Playing; }
+
+    // --- Button handlers
+    void OnPlayBtnClick();
+    void OnPauseBtnClick();
+    void OnResumeBtnClick();
+    void OnRestartBtnClick();
+
+private:
+    platform::Routine StartUp();
+    platform::Routine PopupDelay(float delay, int id);
+    void Pulse(platform::SceneObject* target, bool unscaled, int id);
+    static void SetActive(const platform::Ref<platform::SceneObject>& o, bool on);
+    void SetListenerVolume(float volume);
+    void SetTimeScale(float scale, bool withFixedStep);
+
+    static inline SceneInstance<UiController> instance_;
+    platform::RoutineHandle _tutorialClose;
+};
+
+}  // namespace game
