@@ -125,6 +125,7 @@ void Tweens::Insert(TweenKey sequence, float atSeconds, TweenKey child, bool app
     }
     const double at = append ? p.SequenceEnd(*s) : std::max(0.0, static_cast<double>(atSeconds));
     c->parent = sequence.index;
+    p.topDirty = true;
     c->playing = true;
     auto& list = s->children;
     auto pos = std::upper_bound(list.begin(), list.end(), at,

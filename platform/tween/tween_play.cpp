@@ -111,14 +111,17 @@ void Tweens::Pool::Start(TweenRecord& r) {
 
 void Tweens::Pool::Apply(TweenRecord& r, float e) {
     const Vec4 v = r.from + (r.to - r.from) * e;
+    // Object tweens were checked alive by the caller this frame; look the object up once.
+    SceneObject* object = r.kind <= TweenKind::Scale ? r.object.Get() : nullptr;
+    if (r.kind <= TweenKind::Scale && !object) return;
     switch (r.kind) {
         case TweenKind::Move:
-            r.object->SetPosition(Vec3(v));
+            object->SetPosition(Vec3(v));
             break;
         case TweenKind::MoveAxis: {
-            Vec3 p = r.object->Position();
+            Vec3 p = object->Position();
             p[r.axis] = v.x;
-            r.object->SetPosition(p);
+            object->SetPosition(p);
             break;
         }
         case TweenKind::Rotate:
@@ -126,14 +129,14 @@ void Tweens::Pool::Apply(TweenRecord& r, float e) {
             // The ends were made to lie on the same hemisphere at the start, so slerp turns the short way.
             const Quat q = e >= 1.0f ? ToQuat(r.to) : glm::slerp(ToQuat(r.from), ToQuat(r.to), e);
             if (r.kind == TweenKind::Rotate) {
-                r.object->SetRotation(q);
+                object->SetRotation(q);
             } else {
-                r.object->SetLocalRotation(q);
+                object->SetLocalRotation(q);
             }
             break;
         }
         case TweenKind::Scale:
-            r.object->SetLocalScale(Vec3(v));
+            object->SetLocalScale(Vec3(v));
             break;
         case TweenKind::Color:
         case TweenKind::Alpha: {
@@ -169,9 +172,10 @@ void Tweens::Pool::Goto(uint32_t index, double seconds) {
         leg = loops - 1;
         fraction = 1;
     } else {
-        const double legs = std::floor(std::max(seconds, 0.0) / length);
-        leg = static_cast<int>(std::fmod(legs, 2.0));  // only its parity matters
-        fraction = (std::max(seconds, 0.0) - legs * length) / length;
+        const double inLegs = std::max(seconds, 0.0) / length;
+        const double legs = std::floor(inLegs);
+        leg = static_cast<int>(static_cast<int64_t>(legs) & 1);  // only its parity matters
+        fraction = inLegs - legs;
     }
     if (r.loopType == LoopType::Yoyo && leg % 2 == 1) fraction = 1 - fraction;
     const float eased = Evaluate(r.ease, static_cast<float>(fraction));

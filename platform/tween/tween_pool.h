@@ -6,7 +6,7 @@
 // steady state the pool allocates nothing.
 
 #include <cstdint>
-#include <deque>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -30,8 +30,10 @@ struct TweenChild {
     float at;  // seconds on the sequence's timeline
 };
 
+// What the tween phase reads every frame comes first, what it rarely reads last.
 struct TweenRecord {
     uint32_t generation = 1;  // never 0 (0 names nothing)
+    uint32_t parent = NO_PARENT;  // the sequence that drives this record
     TweenState state = TweenState::Free;
     TweenKind kind = TweenKind::Value;
     Ease ease = DEFAULT_EASE;
@@ -61,19 +63,38 @@ struct TweenRecord {
     std::function<void()> onComplete;
 
     // As a child of a sequence.
-    uint32_t parent = NO_PARENT;
     double lastLocal = -1;  // the child time last written (-1: never)
     // As a sequence, its children ordered by start time.
     std::vector<TweenChild> children;
 };
 
+// Records in fixed blocks: a reference stays valid while the pool grows (callbacks
+// make tweens while the phase holds references), and neighbours share cache lines.
+class TweenRecords {
+public:
+    static constexpr uint32_t BLOCK = 256;
+    TweenRecord& operator[](uint32_t i) { return (*blocks_[i / BLOCK])[i % BLOCK]; }
+    const TweenRecord& operator[](uint32_t i) const { return (*blocks_[i / BLOCK])[i % BLOCK]; }
+    uint32_t size() const { return size_; }
+    void emplace_back() {
+        if (size_ % BLOCK == 0) blocks_.push_back(std::make_unique<std::array<TweenRecord, BLOCK>>());
+        ++size_;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::array<TweenRecord, BLOCK>>> blocks_;
+    uint32_t size_ = 0;
+};
+
 struct Tweens::Pool {
-    std::deque<TweenRecord> records{TweenRecord{}};  // slot 0 is never handed out
+    Pool() { records.emplace_back(); }  // slot 0 is never handed out
+    TweenRecords records;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> top;   // records that are not children, in the order they were made
     std::vector<uint32_t> dead;  // killed records waiting to be freed
     uint64_t pass = 0;           // number of the current (or last) tween phase
-    int busy = 0;                // > 0 while the phase or a kill-with-complete runs
+    int busy = 0;                // > 0 while the tween phase runs
+    bool topDirty = false;       // `top` holds dead or adopted records
 
     TweenRecord* Find(TweenKey key) {
         if (key.index == 0 || key.index >= records.size()) return nullptr;

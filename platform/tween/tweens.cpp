@@ -52,6 +52,7 @@ void Tweens::Pool::KillRecord(uint32_t index) {
     r.state = TweenState::Dead;
     if (++r.generation == 0) r.generation = 1;
     dead.push_back(index);
+    topDirty = true;
     for (size_t i = 0; i < r.children.size(); ++i) {
         const TweenKey child = records[index].children[i].key;
         if (Find(child)) KillRecord(child.index);
@@ -60,10 +61,13 @@ void Tweens::Pool::KillRecord(uint32_t index) {
 
 void Tweens::Pool::Release() {
     if (busy > 0) return;
-    std::erase_if(top, [this](uint32_t i) {
-        const TweenRecord& r = records[i];
-        return r.state != TweenState::Live || r.parent != NO_PARENT;
-    });
+    if (topDirty) {
+        std::erase_if(top, [this](uint32_t i) {
+            const TweenRecord& r = records[i];
+            return r.state != TweenState::Live || r.parent != NO_PARENT;
+        });
+        topDirty = false;
+    }
     for (uint32_t i : dead) {
         TweenRecord& r = records[i];
         // Drop what the tween held (callbacks may capture a lot) but keep the slot's generation.
