@@ -15,7 +15,8 @@ void Animator::Describe(FieldTable<Animator>& t) {
     t.Field("controller", &Animator::controller)
         .Field("applyRootMotion", &Animator::applyRootMotion)
         .Field("speed", &Animator::speed)
-        .Field("rootMotionTarget", &Animator::rootMotionTarget);
+        .Field("rootMotionTarget", &Animator::rootMotionTarget)
+        .Field("startState", &Animator::startState);
 }
 BLASTLINE_COMPONENT(Animator);
 
@@ -93,7 +94,16 @@ void Animator::Rebind() {
         p->rotation.assign(bones_.size(), QuatIdentity());
         p->scale.assign(bones_.size(), Vec3(1));
     }
-    now_ = Playback{controller->defaultState, 0, -1e-6};
+    int start = controller->defaultState;
+    if (!startState.empty()) {
+        start = controller->FindState(startState);
+        if (start < 0) {
+            Log::Warn("Animator on " + self.Path() + ": " + controller->assetPath + " has no state \"" + startState +
+                      "\"; starting in its default state");
+            start = controller->defaultState;
+        }
+    }
+    now_ = Playback{start, 0, -1e-6};
     before_ = Playback{};
     // A ragdoll above the model takes the bones over when it dies.
     puppet_ = nullptr;

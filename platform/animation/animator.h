@@ -24,6 +24,7 @@
 // was bound). While a Puppet above the animator is dead the ragdoll owns the bones and
 // the animator leaves them alone (its state machine keeps running).
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,7 @@ public:
     bool applyRootMotion = false;
     float speed = 1;                    // multiplies every state's rate
     Ref<SceneObject> rootMotionTarget;  // null: the parent (or this object when it has none)
+    std::string startState;             // "" = the controller's default state
 
     static void Describe(FieldTable<Animator>& t);
     static int ParameterId(std::string_view name) { return AnimatorNameId(name); }

@@ -238,3 +238,44 @@ TEST_F(AnimationTest, AnEventWithoutAReceiverWarnsOnceAndPlaysOn) {
     EXPECT_EQ(log.Count("has no receiver"), 1u);
     EXPECT_TRUE(f.animator->GetCurrentStateInfo().IsName("Idle"));
 }
+
+// --- Cross-fades
+
+TEST_F(AnimationTest, AFadeInterruptedMidWayGoesOnFromThePoseOnScreen) {
+    auto f = MakeFigure("player");
+    SceneObject* arm = f.model->Find("pelvis/spine/chest/upperArm.R");
+    SceneObject* thigh = f.model->Find("pelvis/upperLeg.L");
+    f.animator->Play("Run");
+    Frames(20);
+    f.animator->SetTrigger(Id("Fire"));  // a 0.05 s fade into the throw
+    Frames(2);
+    ASSERT_TRUE(f.animator->IsInTransition());
+    const Quat armBefore = arm->LocalRotation(), thighBefore = thigh->LocalRotation();
+    f.animator->SetTrigger(Id("Jump2"));  // cuts in before the throw has faded in
+    Frames(1);
+    ASSERT_TRUE(f.animator->GetCurrentStateInfo().IsName("Jump2"));
+    const auto degrees = [](const Quat& a, const Quat& b) {
+        return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
+    };
+    EXPECT_LT(degrees(arm->LocalRotation(), armBefore), 0.5f);
+    EXPECT_LT(degrees(thigh->LocalRotation(), thighBefore), 0.5f);
+    Frames(30);
+    EXPECT_FALSE(f.animator->IsInTransition());
+}
+
+TEST_F(AnimationTest, ASceneCanStartAnAnimatorInAnyState) {
+    auto rig = Assets::Get<Template>("rigs/player.json");
+    Log::Capture log;
+    for (const char* state : {"Dance3", "NoSuchState"}) {
+        Template t = *rig;
+        ComponentDesc& animatorDesc = t.root.components.front();
+        ASSERT_EQ(animatorDesc.type->name, "Animator");
+        animatorDesc.fields.push_back(
+            FieldValue{animatorDesc.type->FindField("startState"), Json(state), "test", "/components/0/startState"});
+        SceneObject* model = world.Instantiate(t);
+        Frames(1);
+        EXPECT_TRUE(model->GetComponent<Animator>()->GetCurrentStateInfo().IsName(
+            std::string(state) == "Dance3" ? "Dance3" : "Idle"));
+    }
+    EXPECT_EQ(log.Count("has no state \"NoSuchState\""), 1u);
+}
