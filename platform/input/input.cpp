@@ -139,18 +139,21 @@ void Input::FeedScript() {
 }
 
 void Input::Drain() {
-    while (!queue_.empty()) {
-        const Event e = queue_.front();
+    size_t used = 0;
+    // Whatever an edge of this frame leaves waits, in order, for the next frame.
+    auto keepRest = [&] { queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(used)); };
+    for (; used < queue_.size(); ++used) {
+        const Event e = queue_[used];
         switch (e.kind) {
             case Event::Kind::Press:
                 if (held_) break;  // a second source pressing while held: the pointer is already down
-                if (pressed_ || released_) return;  // one edge per frame; the rest waits
+                if (pressed_ || released_) return keepRest();  // one edge per frame
                 held_ = pressed_ = true;
                 ++pressCount_;
                 break;
             case Event::Kind::Release:
                 if (!held_) break;
-                if (pressed_ || released_) return;
+                if (pressed_ || released_) return keepRest();
                 held_ = false;
                 released_ = true;
                 break;
@@ -171,8 +174,8 @@ void Input::Drain() {
             position_ = e.pixels;
             hasPosition_ = true;
         }
-        queue_.pop_front();
     }
+    queue_.clear();
 }
 
 void Input::PollSdl() {

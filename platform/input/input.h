@@ -18,10 +18,10 @@
 // configured width and height until it does).
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/app/system.h"
 #include "platform/input/input_script.h"
@@ -121,7 +121,7 @@ private:
     bool keysPressed_[KEY_COUNT] = {};
     bool anyKeyPressed_ = false;
 
-    std::deque<Event> queue_;
+    std::vector<Event> queue_;  // drained at every frame start
 
     InputScript script_;
     size_t scriptNext_ = 0;

@@ -13,13 +13,35 @@ namespace {
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-template <class T>
-T* LiveComponent(const SceneObject& o) {
+// An object's interface components, found in one pass (the first of each kind;
+// graphics, buttons and sliders only when live; a rect always).
+struct Parts {
+    UiRect* rect = nullptr;
+    UiImage* image = nullptr;
+    UiText* text = nullptr;
+    UiButton* button = nullptr;
+    UiSlider* slider = nullptr;
+};
+
+Parts Gather(const SceneObject& o) {
+    Parts p;
     for (const auto& c : o.Components()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        auto* e = dynamic_cast<UiElement*>(c.get());
+        if (!e) continue;
+        if (e->UiKind() == UiElement::Kind::Rect) {
+            if (!p.rect) p.rect = static_cast<UiRect*>(e);
+            continue;
+        }
+        if (!e->IsActiveAndEnabled()) continue;
+        switch (e->UiKind()) {
+            case UiElement::Kind::Image: if (!p.image) p.image = static_cast<UiImage*>(e); break;
+            case UiElement::Kind::Text: if (!p.text) p.text = static_cast<UiText*>(e); break;
+            case UiElement::Kind::Button: if (!p.button) p.button = static_cast<UiButton*>(e); break;
+            case UiElement::Kind::Slider: if (!p.slider) p.slider = static_cast<UiSlider*>(e); break;
+            case UiElement::Kind::Rect: break;
+        }
     }
-    return nullptr;
+    return p;
 }
 
 }  // namespace
@@ -41,9 +63,15 @@ void Ui::Layout() {
     if (const Input* in = engine_.GetWorld().Service<Input>()) screen_ = in->ScreenSize();
     draw_.clear();
     hits_.clear();
-    // Equal sort orders keep the order the canvases were enabled in.
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Equal sort orders keep the order the canvases were enabled in. An insertion
+    // sort: stable, in place (std::stable_sort would allocate every frame), and a
+    // scene has a handful of canvases.
+    for (size_t i = 1; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        size_t j = i;
+        for (; j > 0 && canvases_[j - 1]->sortOrder > c->sortOrder; --j) canvases_[j] = canvases_[j - 1];
+        canvases_[j] = c;
+    }
     for (Canvas* c : canvases_) {
         // A canvas inside another is laid out as part of the outer one.
         const SceneObject* parent = c->Object().Parent();
@@ -62,7 +90,7 @@ void Ui::LayoutCanvas(Canvas& canvas) {
         r->screen_ = {0, 0, screen_.x, screen_.y};
         r->laidOut_ = true;
     }
-    UiButton* button = LiveComponent<UiButton>(root);
+    UiButton* button = Gather(root).button;
     // The canvas object's own graphics fill the screen; its scale is the canvas's own business.
     const Affine identity;
     LayoutObject(root, whole, identity, canvas, button);
@@ -72,8 +100,9 @@ void Ui::LayoutObject(SceneObject& o, const UnitRect& parent, const Affine& toCa
                       UiButton* button) {
     if (!o.ActiveInHierarchy()) return;
     const bool isRoot = &o == &canvas.Object();
-    UiRect* rect = isRoot ? nullptr : o.GetComponent<UiRect>();
-    if (UiSlider* slider = LiveComponent<UiSlider>(o)) slider->SetValue(slider->value);
+    const Parts parts = Gather(o);
+    UiRect* rect = isRoot ? nullptr : parts.rect;
+    if (parts.slider) parts.slider->SetValue(parts.slider->value);
 
     // This element's rectangle in the parent's units, and the map from its own
     // units (the same as the parent's, then scaled about its pivot) to the canvas.
@@ -102,10 +131,10 @@ void Ui::LayoutObject(SceneObject& o, const UnitRect& parent, const Affine& toCa
         rect->laidOut_ = true;
     }
 
-    if (UiButton* b = LiveComponent<UiButton>(o)) button = b;
+    if (parts.button) button = parts.button;
     if (!px.IsEmpty()) {
         const float unitToPixel = canvas.scale_;
-        if (UiImage* img = LiveComponent<UiImage>(o)) {
+        if (UiImage* img = parts.image) {
             UiDrawItem item;
             item.kind = UiDrawItem::Kind::Image;
             item.rect = px;
@@ -118,7 +147,7 @@ void Ui::LayoutObject(SceneObject& o, const UnitRect& parent, const Affine& toCa
             draw_.push_back(item);
             if (img->raycastTarget) hits_.push_back({px, img, button});
         }
-        if (UiText* txt = LiveComponent<UiText>(o)) {
+        if (UiText* txt = parts.text) {
             UiDrawItem item;
             item.kind = UiDrawItem::Kind::Text;
             item.rect = px;

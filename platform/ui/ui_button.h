@@ -24,6 +24,7 @@
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
+#include "platform/ui/ui_element.h"
 
 namespace platform {
 
@@ -45,8 +46,9 @@ struct FieldCodec<UiListener> {
     static Json Write(const UiListener& v);
 };
 
-class UiButton : public Component {
+class UiButton : public UiElement {
 public:
+    UiButton() : UiElement(Kind::Button) {}
     bool interactable = true;
     std::vector<UiListener> onClick;
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};

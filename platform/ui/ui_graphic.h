@@ -13,11 +13,13 @@
 #include "platform/scene/fields.h"
 #include "platform/scene/math.h"
 #include "platform/tween/color_target.h"
+#include "platform/ui/ui_element.h"
 
 namespace platform {
 
-class UiImage : public Component, public ColorTarget {
+class UiImage : public UiElement, public ColorTarget {
 public:
+    UiImage() : UiElement(Kind::Image) {}
     Color color = Color::White();
     bool raycastTarget = true;
     float cornerRadius = 0;  // reference units; half the shorter side makes a pill
@@ -43,8 +45,9 @@ struct EnumNames<TextVerticalAlign> {
     static constexpr std::array names{"Top", "Middle", "Bottom"};
 };
 
-class UiText : public Component, public ColorTarget {
+class UiText : public UiElement, public ColorTarget {
 public:
+    UiText() : UiElement(Kind::Text) {}
     std::string text;
     float fontSize = 64;  // reference units (the height of a line of text)
     Color color = Color::White();

@@ -22,6 +22,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/math.h"
+#include "platform/ui/ui_element.h"
 
 namespace platform {
 
@@ -38,8 +39,9 @@ struct UnitRect {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
-class UiRect : public Component {
+class UiRect : public UiElement {
 public:
+    UiRect() : UiElement(Kind::Rect) {}
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

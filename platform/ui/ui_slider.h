@@ -6,12 +6,14 @@
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
+#include "platform/ui/ui_element.h"
 #include "platform/ui/ui_rect.h"
 
 namespace platform {
 
-class UiSlider : public Component {
+class UiSlider : public UiElement {
 public:
+    UiSlider() : UiElement(Kind::Slider) {}
     float value = 0;
     Ref<UiRect> fill;
 
