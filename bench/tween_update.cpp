@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <string>
-#include <vector>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "platform/app/engine.h"
 #include "platform/scene/world.h"
@@ -34,11 +34,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 // ------------------------------------------------------------------ the scene
 
@@ -92,7 +102,8 @@ void BM_DirectMoves(benchmark::State& state) {
         Vec3 from, to;
     };
     std::vector<Mover> movers;
-    for (SceneObject* o : TheScene().engine.GetWorld().Roots()) movers.push_back({o, o->Position(), o->Position() + Vec3(3, 0, 0)});
+    for (SceneObject* o : TheScene().engine.GetWorld().Roots())
+        movers.push_back({o, o->Position(), o->Position() + Vec3(3, 0, 0)});
     float t = 0;
     for (auto _ : state) {
         t = t > 1 ? 0 : t + 1.0f / 60;
@@ -105,14 +116,15 @@ BENCHMARK(BM_DirectMoves)->Unit(benchmark::kMicrosecond);
 
 // Keeps the mean time per frame of each run for the figure lines.
 class FigureReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     // No colour codes: they would run into the figure lines.
     FigureReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> microseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                microseconds[r.benchmark_name()] = r.real_accumulated_time * 1e6 / static_cast<double>(r.iterations);
+                microseconds[r.benchmark_name()] =
+                    r.real_accumulated_time * 1e6 / static_cast<double>(r.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-bool Tweens::IsActive(TweenKey key) const { return pool_->Find(key) != nullptr; }
+bool Tweens::IsActive(TweenKey key) const {
+    return pool_->Find(key) != nullptr;
+}
 
 bool Tweens::IsPlaying(TweenKey key) const {
     const TweenRecord* r = pool_->Find(key);
@@ -95,7 +97,9 @@ void Tweens::Restart(TweenKey key) {
 void Tweens::Kill(TweenKey key, bool complete) {
     TweenRecord* r = pool_->Find(key);
     if (!r) return;
-    if (complete && r->parent == NO_PARENT && r->loops >= 0) pool_->Finish(key.index, true);
+    // A tween whose target is gone ends silently even when asked to complete.
+    if (complete && r->parent == NO_PARENT && r->loops >= 0 && pool_->Alive(*r))
+        pool_->Finish(key.index, true);
     if (pool_->Find(key)) pool_->KillRecord(key.index);
 }
 
@@ -137,24 +141,40 @@ void Tweens::Insert(TweenKey sequence, float atSeconds, TweenKey child, bool app
 
 namespace tween {
 
-#define BLASTLINE_FORWARD(world, call)             \
+#define BLASTLINE_FORWARD(world, call)                 \
     if (Tweens* t = Tweens::Of(world)) return t->call; \
     return {}
 
-Tween Move(SceneObject& o, const Vec3& to, float s) { BLASTLINE_FORWARD(o.GetWorld(), Move(o, to, s)); }
-Tween MoveX(SceneObject& o, float to, float s) { BLASTLINE_FORWARD(o.GetWorld(), MoveX(o, to, s)); }
-Tween MoveY(SceneObject& o, float to, float s) { BLASTLINE_FORWARD(o.GetWorld(), MoveY(o, to, s)); }
-Tween MoveZ(SceneObject& o, float to, float s) { BLASTLINE_FORWARD(o.GetWorld(), MoveZ(o, to, s)); }
-Tween Rotate(SceneObject& o, const Vec3& e, float s) { BLASTLINE_FORWARD(o.GetWorld(), Rotate(o, e, s)); }
-Tween Rotate(SceneObject& o, const Quat& q, float s) { BLASTLINE_FORWARD(o.GetWorld(), Rotate(o, q, s)); }
+Tween Move(SceneObject& o, const Vec3& to, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), Move(o, to, s));
+}
+Tween MoveX(SceneObject& o, float to, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), MoveX(o, to, s));
+}
+Tween MoveY(SceneObject& o, float to, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), MoveY(o, to, s));
+}
+Tween MoveZ(SceneObject& o, float to, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), MoveZ(o, to, s));
+}
+Tween Rotate(SceneObject& o, const Vec3& e, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), Rotate(o, e, s));
+}
+Tween Rotate(SceneObject& o, const Quat& q, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), Rotate(o, q, s));
+}
 Tween LocalRotate(SceneObject& o, const Vec3& e, float s) {
     BLASTLINE_FORWARD(o.GetWorld(), LocalRotate(o, e, s));
 }
 Tween LocalRotate(SceneObject& o, const Quat& q, float s) {
     BLASTLINE_FORWARD(o.GetWorld(), LocalRotate(o, q, s));
 }
-Tween Scale(SceneObject& o, float u, float s) { BLASTLINE_FORWARD(o.GetWorld(), Scale(o, u, s)); }
-Tween Scale(SceneObject& o, const Vec3& to, float s) { BLASTLINE_FORWARD(o.GetWorld(), Scale(o, to, s)); }
+Tween Scale(SceneObject& o, float u, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), Scale(o, u, s));
+}
+Tween Scale(SceneObject& o, const Vec3& to, float s) {
+    BLASTLINE_FORWARD(o.GetWorld(), Scale(o, to, s));
+}
 
 Tween ColorTo(Component& owner, ColorTarget& target, const Color& to, float s) {
     BLASTLINE_FORWARD(owner.GetWorld(), ColorTo(target, to, s, Ref<Handled>(&owner)));
@@ -173,9 +193,15 @@ Tween Value(Component& owner, std::function<Color()> get, std::function<void(con
             const Color& to, float s) {
     BLASTLINE_FORWARD(owner.GetWorld(), Value(std::move(get), std::move(set), to, s, Ref<Handled>(&owner)));
 }
-Sequence NewSequence(World& world) { BLASTLINE_FORWARD(world, NewSequence()); }
-int Kill(World& world, int id, bool complete) { BLASTLINE_FORWARD(world, Kill(id, complete)); }
-int KillAll(World& world, bool complete) { BLASTLINE_FORWARD(world, KillAll(complete)); }
+Sequence NewSequence(World& world) {
+    BLASTLINE_FORWARD(world, NewSequence());
+}
+int Kill(World& world, int id, bool complete) {
+    BLASTLINE_FORWARD(world, Kill(id, complete));
+}
+int KillAll(World& world, bool complete) {
+    BLASTLINE_FORWARD(world, KillAll(complete));
+}
 
 #undef BLASTLINE_FORWARD
 

@@ -10,10 +10,18 @@
 namespace platform {
 namespace {
 
-Vec4 FromQuat(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-Quat ToQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
-Vec4 FromColor(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Color ToColor(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
+Vec4 FromQuat(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat ToQuat(const Vec4& v) {
+    return Quat(v.w, v.x, v.y, v.z);
+}
+Vec4 FromColor(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+Color ToColor(const Vec4& v) {
+    return {v.x, v.y, v.z, v.w};
+}
 
 // The colour target of a record, kept alive for the duration of one write when it is weakly held.
 struct TargetLock {
@@ -70,23 +78,25 @@ double Tweens::Pool::Total(const TweenRecord& r) const {
 
 void Tweens::Pool::Start(TweenRecord& r) {
     r.started = true;
+    SceneObject* object = r.kind <= TweenKind::Scale ? r.object.Get() : nullptr;
+    if (r.kind <= TweenKind::Scale && !object) return;
     switch (r.kind) {
         case TweenKind::Move:
-            r.from = Vec4(r.object->Position(), 0);
+            r.from = Vec4(object->Position(), 0);
             break;
         case TweenKind::MoveAxis:
-            r.from.x = r.object->Position()[r.axis];
+            r.from.x = object->Position()[r.axis];
             break;
         case TweenKind::Rotate:
         case TweenKind::LocalRotate: {
-            const Quat q = r.kind == TweenKind::Rotate ? r.object->Rotation() : r.object->LocalRotation();
+            const Quat q = r.kind == TweenKind::Rotate ? object->Rotation() : object->LocalRotation();
             r.from = FromQuat(q);
             // q and -q are the same rotation; pick the end that is the shorter turn away.
             if (glm::dot(r.from, r.to) < 0) r.to = -r.to;
             break;
         }
         case TweenKind::Scale:
-            r.from = Vec4(r.object->LocalScale(), 0);
+            r.from = Vec4(object->LocalScale(), 0);
             break;
         case TweenKind::Color:
         case TweenKind::Alpha: {
@@ -188,7 +198,9 @@ void Tweens::Pool::Goto(uint32_t index, double seconds) {
 
 void Tweens::Pool::GotoSequence(uint32_t index, double local) {
     const uint32_t generation = records[index].generation;
-    auto sequenceLive = [&] { return records[index].state == TweenState::Live && records[index].generation == generation; };
+    auto sequenceLive = [&] {
+        return records[index].state == TweenState::Live && records[index].generation == generation;
+    };
 
     // Children that start later than `local` and have already played go back to
     // their start, latest first, so that the earliest one's start value wins.

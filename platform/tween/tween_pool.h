@@ -5,8 +5,8 @@
 // the running tweens, and a freed slot is reused by the next tween made: in
 // steady state the pool allocates nothing.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -32,7 +32,7 @@ struct TweenChild {
 
 // What the tween phase reads every frame comes first, what it rarely reads last.
 struct TweenRecord {
-    uint32_t generation = 1;  // never 0 (0 names nothing)
+    uint32_t generation = 1;      // never 0 (0 names nothing)
     uint32_t parent = NO_PARENT;  // the sequence that drives this record
     TweenState state = TweenState::Free;
     TweenKind kind = TweenKind::Value;
@@ -49,8 +49,8 @@ struct TweenRecord {
     bool hasId = false;
     int loops = 1;  // -1 endless
     int id = 0;
-    float duration = 0;   // seconds of one loop (sequences: computed from children)
-    double elapsed = 0;   // seconds played (top-level records)
+    float duration = 0;     // seconds of one loop (sequences: computed from children)
+    double elapsed = 0;     // seconds played (top-level records)
     uint64_t holdPass = 0;  // not advanced in the tween phase with this number
     Vec4 from{0}, to{0};    // Vec3s in xyz, scalars in x, quaternions as (x, y, z, w), colours as rgba
 
@@ -71,7 +71,7 @@ struct TweenRecord {
 // Records in fixed blocks: a reference stays valid while the pool grows (callbacks
 // make tweens while the phase holds references), and neighbours share cache lines.
 class TweenRecords {
-public:
+  public:
     static constexpr uint32_t BLOCK = 256;
     TweenRecord& operator[](uint32_t i) { return (*blocks_[i / BLOCK])[i % BLOCK]; }
     const TweenRecord& operator[](uint32_t i) const { return (*blocks_[i / BLOCK])[i % BLOCK]; }
@@ -81,7 +81,7 @@ public:
         ++size_;
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<std::array<TweenRecord, BLOCK>>> blocks_;
     uint32_t size_ = 0;
 };
@@ -125,7 +125,7 @@ struct Tweens::Pool {
     bool Finish(uint32_t index, bool autoKill);
     void RunOnComplete(uint32_t index);
 
-private:
+  private:
     void GotoSequence(uint32_t index, double local);
     void Apply(TweenRecord& r, float eased);
 };

@@ -15,8 +15,12 @@ BLASTLINE_SYSTEM(Tweens, 30);
 namespace {
 constexpr size_t INITIAL_RECORDS = 256;
 
-float CleanSeconds(float seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f; }
-Vec4 QuatToVec4(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+float CleanSeconds(float seconds) {
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f;
+}
+Vec4 QuatToVec4(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 }  // namespace
 
 // ------------------------------------------------------------------ pool
@@ -134,7 +138,9 @@ void Tweens::BeforeSceneUnload() {
     p.Release();
 }
 
-void Tweens::AddToReport(nlohmann::json& report) { report["tweens"] = ActiveCount(); }
+void Tweens::AddToReport(nlohmann::json& report) {
+    report["tweens"] = ActiveCount();
+}
 
 // ------------------------------------------------------------------ makers
 
@@ -145,9 +151,9 @@ Tween Refused(const char* why) {
 }
 }  // namespace
 
-#define BLASTLINE_MAKE(kind, seconds)                                     \
-    const uint32_t index = pool_->Make(TweenKind::kind, seconds);         \
-    TweenRecord& r = pool_->records[index];                               \
+#define BLASTLINE_MAKE(kind, seconds)                             \
+    const uint32_t index = pool_->Make(TweenKind::kind, seconds); \
+    TweenRecord& r = pool_->records[index];                       \
     const auto handle = Tween(this, pool_->KeyOf(index))
 
 Tween Tweens::Move(SceneObject& object, const Vec3& to, float seconds) {

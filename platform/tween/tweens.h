@@ -66,7 +66,7 @@ struct TweenKey {
 // the handle itself so that calls chain.
 template <class Self>
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
 
     // Exists: playing, paused, or finished with auto-kill off.
@@ -97,7 +97,7 @@ public:
 
     TweenKey Key() const { return key_; }
 
-protected:
+  protected:
     TweenHandle(Tweens* system, TweenKey key) : system_(system), key_(key) {}
     Self& Me() { return static_cast<Self&>(*this); }
     Tweens* system_ = nullptr;
@@ -106,10 +106,10 @@ protected:
 };
 
 class Tween : public TweenHandle<Tween> {
-public:
+  public:
     Tween() = default;
 
-private:
+  private:
     using TweenHandle::TweenHandle;
     friend class Tweens;
     friend class Sequence;
@@ -120,7 +120,7 @@ private:
 // is the end of its longest child. A sequence plays as soon as it is made (Pause
 // it to hold it). Its own ease (Linear unless set) shapes its timeline.
 class Sequence : public TweenHandle<Sequence> {
-public:
+  public:
     Sequence() = default;
     // Adds a tween at the sequence's current end. The tween must be fresh (not yet
     // started, in no sequence) and finite; otherwise an error is logged and
@@ -131,13 +131,13 @@ public:
     // As a plain tween, to nest it in another sequence.
     Tween AsTween() const { return Tween(system_, key_); }
 
-private:
+  private:
     using TweenHandle::TweenHandle;
     friend class Tweens;
 };
 
 class Tweens final : public System {
-public:
+  public:
     explicit Tweens(Engine& engine);
     ~Tweens() override;
     Tweens(const Tweens&) = delete;
@@ -214,7 +214,7 @@ public:
     void Kill(TweenKey key, bool complete);
     void Insert(TweenKey sequence, float atSeconds, TweenKey child, bool append);
 
-private:
+  private:
     World* world_;
     std::unique_ptr<Pool> pool_;
 };
@@ -222,15 +222,25 @@ private:
 // ------------------------------------------------------------------ handle bodies
 
 template <class S>
-bool TweenHandle<S>::IsActive() const { return system_ && system_->IsActive(key_); }
+bool TweenHandle<S>::IsActive() const {
+    return system_ && system_->IsActive(key_);
+}
 template <class S>
-bool TweenHandle<S>::IsPlaying() const { return system_ && system_->IsPlaying(key_); }
+bool TweenHandle<S>::IsPlaying() const {
+    return system_ && system_->IsPlaying(key_);
+}
 template <class S>
-bool TweenHandle<S>::IsComplete() const { return system_ && system_->IsComplete(key_); }
+bool TweenHandle<S>::IsComplete() const {
+    return system_ && system_->IsComplete(key_);
+}
 template <class S>
-float TweenHandle<S>::Duration() const { return system_ ? system_->DurationOf(key_) : 0.0f; }
+float TweenHandle<S>::Duration() const {
+    return system_ ? system_->DurationOf(key_) : 0.0f;
+}
 template <class S>
-float TweenHandle<S>::Elapsed() const { return system_ ? system_->ElapsedOf(key_) : 0.0f; }
+float TweenHandle<S>::Elapsed() const {
+    return system_ ? system_->ElapsedOf(key_) : 0.0f;
+}
 
 template <class S>
 S& TweenHandle<S>::SetEase(Ease ease) {
@@ -311,8 +321,8 @@ Tween ColorTo(Component& owner, ColorTarget& target, const Color& to, float seco
 Tween Fade(Component& owner, ColorTarget& target, float alpha, float seconds);
 Tween Value(Component& owner, std::function<float()> get, std::function<void(float)> set, float to,
             float seconds);
-Tween Value(Component& owner, std::function<Vec3()> get, std::function<void(const Vec3&)> set,
-            const Vec3& to, float seconds);
+Tween Value(Component& owner, std::function<Vec3()> get, std::function<void(const Vec3&)> set, const Vec3& to,
+            float seconds);
 Tween Value(Component& owner, std::function<Color()> get, std::function<void(const Color&)> set,
             const Color& to, float seconds);
 Sequence NewSequence(World& world);
@@ -321,13 +331,13 @@ int KillAll(World& world, bool complete = false);
 
 // A component that is its own colour target (an interface image, a label).
 template <class T>
-    requires(std::is_base_of_v<Component, T> && std::is_base_of_v<ColorTarget, T>)
-Tween ColorTo(T& target, const Color& to, float seconds) {
+requires(std::is_base_of_v<Component, T>&& std::is_base_of_v<ColorTarget, T>) Tween
+    ColorTo(T& target, const Color& to, float seconds) {
     return ColorTo(static_cast<Component&>(target), static_cast<ColorTarget&>(target), to, seconds);
 }
 template <class T>
-    requires(std::is_base_of_v<Component, T> && std::is_base_of_v<ColorTarget, T>)
-Tween Fade(T& target, float alpha, float seconds) {
+requires(std::is_base_of_v<Component, T>&& std::is_base_of_v<ColorTarget, T>) Tween
+    Fade(T& target, float alpha, float seconds) {
     return Fade(static_cast<Component&>(target), static_cast<ColorTarget&>(target), alpha, seconds);
 }
 

@@ -42,13 +42,13 @@ TEST_P(SequenceDurationTest, DurationIsTheEndOfTheLongestChild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Durations, SequenceDurationTest,
-    ::testing::Values(DurationCase{"Empty", {}, 0},
-                      DurationCase{"TwoAppends", {{-1, 0.2f, 1}, {-1, 0.5f, 1}}, 0.7f},
-                      DurationCase{"InsertAtZeroSpanningAll", {{-1, 0.2f, 1}, {-1, 0.5f, 1}, {0, 0.7f, 1}}, 0.7f},
-                      DurationCase{"AppendGoesAfterTheLongest", {{0, 1.0f, 1}, {0, 0.2f, 1}, {-1, 0.2f, 1}}, 1.2f},
-                      DurationCase{"InsertInsideChangesNothing", {{-1, 0.3f, 1}, {0.1f, 0.1f, 1}}, 0.3f},
-                      DurationCase{"InsertLeavesAGap", {{0.5f, 0.2f, 1}}, 0.7f},
-                      DurationCase{"LoopsCount", {{-1, 0.25f, 2}, {-1, 0.1f, 1}}, 0.6f}),
+    ::testing::Values(
+        DurationCase{"Empty", {}, 0}, DurationCase{"TwoAppends", {{-1, 0.2f, 1}, {-1, 0.5f, 1}}, 0.7f},
+        DurationCase{"InsertAtZeroSpanningAll", {{-1, 0.2f, 1}, {-1, 0.5f, 1}, {0, 0.7f, 1}}, 0.7f},
+        DurationCase{"AppendGoesAfterTheLongest", {{0, 1.0f, 1}, {0, 0.2f, 1}, {-1, 0.2f, 1}}, 1.2f},
+        DurationCase{"InsertInsideChangesNothing", {{-1, 0.3f, 1}, {0.1f, 0.1f, 1}}, 0.3f},
+        DurationCase{"InsertLeavesAGap", {{0.5f, 0.2f, 1}}, 0.7f},
+        DurationCase{"LoopsCount", {{-1, 0.25f, 2}, {-1, 0.1f, 1}}, 0.6f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ the popup
@@ -97,7 +97,8 @@ TEST_P(PopupTest, SnapThenGrowShrinkAndTurnOverTheWholeSequence) {
     EXPECT_LT(AngleBetween(endTurn, popup.LocalRotation()), 0.001f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Popup, PopupTest, ::testing::Values(PopupCase{50, 0.4f, 24}, PopupCase{150, 0.7f, 42}));
+INSTANTIATE_TEST_SUITE_P(Popup, PopupTest,
+                         ::testing::Values(PopupCase{50, 0.4f, 24}, PopupCase{150, 0.7f, 42}));
 
 // ------------------------------------------------------------------ playing
 
@@ -212,8 +213,8 @@ TEST_F(TweenTest, SequenceRefusesTweensItCannotDrive) {
     seq.Append(adopted);
     seq.Append(tw->MoveZ(o, 1, 1).SetLoops(-1));
     seq.Append(seq.AsTween());
-    other.Append(seq.AsTween());   // fine: seq is fresh
-    seq.Append(other.AsTween());   // but now other holds seq
+    other.Append(seq.AsTween());  // fine: seq is fresh
+    seq.Append(other.AsTween());  // but now other holds seq
     seq.Append(Tween());
     EXPECT_EQ(log.Count("tween: Append:"), 6u);
     EXPECT_TRUE(log.Contains("already started"));

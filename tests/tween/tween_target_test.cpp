@@ -24,19 +24,23 @@ struct GoneCase {
     std::function<Doomed(Tweens&, World&, int& writesAfter, bool& gone)> make;
 };
 
-class GoneTest : public TweenTest, public ::testing::WithParamInterface<GoneCase> {};
+// The second parameter: the tween is killed with complete after its target went,
+// before the tween phase has noticed.
+class GoneTest : public TweenTest, public ::testing::WithParamInterface<std::tuple<GoneCase, bool>> {};
 
 TEST_P(GoneTest, TweenEndsSilentlyWhenItsTargetGoes) {
+    const auto& [c, killWithComplete] = GetParam();
     int writesAfter = 0;
     bool gone = false;
     int callbacks = 0;
-    Doomed d = GetParam().make(*tw, W(), writesAfter, gone);
+    Doomed d = c.make(*tw, W(), writesAfter, gone);
     d.tween.SetLoops(3).OnComplete([&] { ++callbacks; });
     Step(10);
     ASSERT_TRUE(d.tween.IsActive());
     d.destroy();
-    Step(2);  // destruction happens at the end of the frame
+    Step();  // destruction happens at the end of the frame
     gone = true;
+    if (killWithComplete) d.tween.Kill(true);
     Step(200);
     EXPECT_FALSE(d.tween.IsActive());
     EXPECT_EQ(tw->ActiveCount(), 0);
@@ -44,61 +48,64 @@ TEST_P(GoneTest, TweenEndsSilentlyWhenItsTargetGoes) {
     EXPECT_EQ(writesAfter, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, GoneTest,
-    ::testing::Values(
-        GoneCase{"MovedObject",
-                 [](Tweens& tw, World& w, int&, bool&) {
-                     SceneObject* o = w.CreateObject("gate");
-                     return Doomed{tw.Move(*o, {1, 2, 3}, 1), [&w, o] { w.Destroy(o); }};
-                 }},
-        GoneCase{"ScaledChild",
-                 [](Tweens& tw, World& w, int&, bool&) {
-                     SceneObject* root = w.CreateObject("popup");
-                     SceneObject* child = w.CreateObject("text", root);
-                     return Doomed{tw.Scale(*child, 2.0f, 1), [&w, root] { w.Destroy(root); }};
-                 }},
-        GoneCase{"ImageFade",
-                 [](Tweens& tw, World& w, int&, bool&) {
-                     SceneObject* o = w.CreateObject("cover");
-                     Swatch* s = o->AddComponent<Swatch>();
-                     return Doomed{tw.Fade(*s, 1, 1), [&w, o] { w.Destroy(o); }};
-                 }},
-        GoneCase{"MaterialOfADestroyedRenderer",
-                 [](Tweens& tw, World& w, int& writes, bool& gone) {
-                     struct Counted : Paint {
-                         int* writes;
-                         bool* gone;
-                         void SetColor(const Color& c) override {
-                             if (*gone) ++*writes;
-                             Paint::SetColor(c);
-                         }
-                     };
-                     auto paint = std::make_shared<Counted>();
-                     paint->writes = &writes;
-                     paint->gone = &gone;
-                     SceneObject* o = w.CreateObject("enemy");
-                     Swatch* renderer = o->AddComponent<Swatch>();
-                     // The tween holds the material only through its owner; the test keeps it alive.
-                     Tween t = tw.ColorTo(*paint, Color::White(), 1, renderer);
-                     return Doomed{t, [&w, o, paint] { w.Destroy(o); }};
-                 }},
-        GoneCase{"WeaklyHeldMaterial",
-                 [](Tweens& tw, World&, int&, bool&) {
-                     auto paint = std::make_shared<Paint>();
-                     auto keep = std::make_shared<std::shared_ptr<Paint>>(paint);
-                     Tween t = tw.ColorTo(std::weak_ptr<ColorTarget>(paint), Color::White(), 1);
-                     return Doomed{t, [keep] { keep->reset(); }};
-                 }},
-        GoneCase{"OwnedValue",
-                 [](Tweens& tw, World& w, int& writes, bool& gone) {
-                     SceneObject* o = w.CreateObject("camera");
-                     Swatch* owner = o->AddComponent<Swatch>();
-                     Tween t = tw.Value([] { return Vec3(0); }, [&writes, &gone](const Vec3&) { writes += gone; },
-                                        Vec3(1, 2, 3), 1, owner);
-                     return Doomed{t, [&w, o] { w.Destroy(o); }};
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+const GoneCase GONE_CASES[] = {
+    GoneCase{"MovedObject",
+             [](Tweens& tw, World& w, int&, bool&) {
+                 SceneObject* o = w.CreateObject("gate");
+                 return Doomed{tw.Move(*o, {1, 2, 3}, 1), [&w, o] { w.Destroy(o); }};
+             }},
+    GoneCase{"ScaledChild",
+             [](Tweens& tw, World& w, int&, bool&) {
+                 SceneObject* root = w.CreateObject("popup");
+                 SceneObject* child = w.CreateObject("text", root);
+                 return Doomed{tw.Scale(*child, 2.0f, 1), [&w, root] { w.Destroy(root); }};
+             }},
+    GoneCase{"ImageFade",
+             [](Tweens& tw, World& w, int&, bool&) {
+                 SceneObject* o = w.CreateObject("cover");
+                 Swatch* s = o->AddComponent<Swatch>();
+                 return Doomed{tw.Fade(*s, 1, 1), [&w, o] { w.Destroy(o); }};
+             }},
+    GoneCase{"MaterialOfADestroyedRenderer",
+             [](Tweens& tw, World& w, int& writes, bool& gone) {
+                 struct Counted : Paint {
+                     int* writes;
+                     bool* gone;
+                     void SetColor(const Color& c) override {
+                         if (*gone) ++*writes;
+                         Paint::SetColor(c);
+                     }
+                 };
+                 auto paint = std::make_shared<Counted>();
+                 paint->writes = &writes;
+                 paint->gone = &gone;
+                 SceneObject* o = w.CreateObject("enemy");
+                 Swatch* renderer = o->AddComponent<Swatch>();
+                 // The tween holds the material only through its owner; the test keeps it alive.
+                 Tween t = tw.ColorTo(*paint, Color::White(), 1, renderer);
+                 return Doomed{t, [&w, o, paint] { w.Destroy(o); }};
+             }},
+    GoneCase{"WeaklyHeldMaterial",
+             [](Tweens& tw, World&, int&, bool&) {
+                 auto paint = std::make_shared<Paint>();
+                 auto keep = std::make_shared<std::shared_ptr<Paint>>(paint);
+                 Tween t = tw.ColorTo(std::weak_ptr<ColorTarget>(paint), Color::White(), 1);
+                 return Doomed{t, [keep] { keep->reset(); }};
+             }},
+    GoneCase{"OwnedValue", [](Tweens& tw, World& w, int& writes, bool& gone) {
+                 SceneObject* o = w.CreateObject("camera");
+                 Swatch* owner = o->AddComponent<Swatch>();
+                 Tween t = tw.Value([] { return Vec3(0); }, [&writes, &gone](const Vec3&) { writes += gone; },
+                                    Vec3(1, 2, 3), 1, owner);
+                 return Doomed{t, [&w, o] { w.Destroy(o); }};
+             }}};
+
+INSTANTIATE_TEST_SUITE_P(Targets, GoneTest,
+                         ::testing::Combine(::testing::ValuesIn(GONE_CASES), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_KilledWithComplete" : "");
+                         });
 
 // ------------------------------------------------------------------ colours
 
@@ -118,7 +125,7 @@ TEST_F(TweenTest, WhiteFlashOfTwoYoyoLoopsReturnsToThePreviousColour) {
 TEST_F(TweenTest, FadeDrivesAlphaOnlyAndLeavesTheColourToOthers) {
     SceneObject& cover = Make("cover");
     Swatch* image = cover.AddComponent<Swatch>();  // alpha 0.5
-    W().Time().SetTimeScale(0);                       // a paused game
+    W().Time().SetTimeScale(0);                    // a paused game
     tween::Fade(*image, 1.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
     Step(15);
     EXPECT_NEAR(image->color.a, 0.75f, 1e-4f);
@@ -136,11 +143,13 @@ TEST_F(TweenTest, CameraOffsetValueTweenRunsOnUnscaledTime) {
     Swatch* owner = rig.AddComponent<Swatch>();
     Vec3 followOffset{0, 5, -10};
     float fov = 60;
-    tween::Value(*owner, [&] { return followOffset; }, [&](const Vec3& v) { followOffset = v; }, Vec3(0, 0, 0),
-                 1.0f)
+    tween::Value(
+        *owner, [&] { return followOffset; }, [&](const Vec3& v) { followOffset = v; }, Vec3(0, 0, 0), 1.0f)
         .SetEase(Ease::Linear)
         .SetUpdate(true);
-    tween::Value(*owner, [&] { return fov; }, [&](float v) { fov = v; }, 40.0f, 1.0f).SetEase(Ease::Linear);
+    tween::Value(
+        *owner, [&] { return fov; }, [&](float v) { fov = v; }, 40.0f, 1.0f)
+        .SetEase(Ease::Linear);
     W().Time().SetTimeScale(0.1f);
     Step(30);
     EXPECT_NEAR(followOffset.y, 2.5f, 1e-4f);
@@ -169,7 +178,9 @@ TEST_F(TweenTest, BadRequestsAreRefusedWithAClearError) {
     EXPECT_TRUE(log.Contains("owner"));
     std::shared_ptr<Paint> gone;
     EXPECT_FALSE(tw->ColorTo(std::weak_ptr<ColorTarget>(gone), Color::White(), 1).IsActive());
-    EXPECT_FALSE(tw->Value(std::function<float()>(), [](float) {}, 1.0f, 1.0f).IsActive());
+    EXPECT_FALSE(tw->Value(
+                       std::function<float()>(), [](float) {}, 1.0f, 1.0f)
+                     .IsActive());
     EXPECT_TRUE(log.Contains("getter"));
     EXPECT_EQ(tw->ActiveCount(), 0);
 }

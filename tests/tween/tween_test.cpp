@@ -130,14 +130,14 @@ TEST_P(TurnTest, RotationTakesTheShorterWay) {
     EXPECT_LT(AngleBetween(to, current()), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turns, TurnTest,
-    ::testing::Values(TurnCase{"AcrossZeroYaw", {0, 350, 0}, {0, 10, 0}, 20, false},
-                      TurnCase{"BackAcrossZeroYaw", {0, 10, 0}, {0, 350, 0}, 20, false},
-                      TurnCase{"BarrelTiltUp", {340, 0, 0}, {-30, 0, 0}, 10, false},
-                      TurnCase{"NearlyHalfTurn", {0, 0, 0}, {0, 190, 0}, 170, false},
-                      TurnCase{"LocalAcrossZeroRoll", {0, 0, 300}, {0, 0, 20}, 80, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Turns, TurnTest,
+                         ::testing::Values(TurnCase{"AcrossZeroYaw", {0, 350, 0}, {0, 10, 0}, 20, false},
+                                           TurnCase{"BackAcrossZeroYaw", {0, 10, 0}, {0, 350, 0}, 20, false},
+                                           TurnCase{"BarrelTiltUp", {340, 0, 0}, {-30, 0, 0}, 10, false},
+                                           TurnCase{"NearlyHalfTurn", {0, 0, 0}, {0, 190, 0}, 170, false},
+                                           TurnCase{
+                                               "LocalAcrossZeroRoll", {0, 0, 300}, {0, 0, 20}, 80, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ killing
 
@@ -146,7 +146,8 @@ TEST_F(TweenTest, KillAllLeavesTargetsWhereTheyAreAndRunsNoCallback) {
     SceneObject& b = Make("b");
     int callbacks = 0;
     Tween ta = tw->MoveX(a, 10, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++callbacks; });
-    Tween tb = tw->Scale(b, 3.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true).OnComplete([&] { ++callbacks; });
+    Tween tb =
+        tw->Scale(b, 3.0f, 0.5f).SetEase(Ease::Linear).SetUpdate(true).OnComplete([&] { ++callbacks; });
     Step(15);
     const float ax = a.Position().x;
     const Vec3 bs = b.LocalScale();
@@ -255,7 +256,7 @@ TEST_F(TweenTest, CallbacksMayStartKillAndRestartTweens) {
         if (++restarts < 2) self.Restart();
     });
     later = tw->MoveX(c, 1, 0.5f).SetEase(Ease::Linear).Pause();  // walked after self
-    Step(6);  // 0.1 s: first completion, restart
+    Step(6);                                                      // 0.1 s: first completion, restart
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(other.IsActive());
     EXPECT_TRUE(self.IsPlaying());
