@@ -1,0 +1,66 @@
+#include "platform/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "platform/audio/synth.h"
+#include "platform/scene/assets.h"
+
+namespace platform {
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
+    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {}
+
+namespace {
+std::string StemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const AssetSource& source) {
+    const synth::Recipe recipe = synth::ParseRecipe(source.ReadJson(), source.path);
+    auto clip = std::make_shared<AudioClip>(StemOf(source.path), synth::Render(recipe), recipe.sampleRate);
+    clip->assetPath = source.path;
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromRecipeText(const std::string& json, const std::string& file) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
+    }
+    const synth::Recipe recipe = synth::ParseRecipe(j, file);
+    return std::make_shared<AudioClip>(StemOf(file), synth::Render(recipe), recipe.sampleRate);
+}
+
+bool AudioClip::WriteWav(const std::filesystem::path& file) const {
+    std::ofstream out(file, std::ios::binary);
+    if (!out) return false;
+    auto u32 = [&](uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out.write(b, 4);
+    };
+    auto u16 = [&](uint16_t v) {
+        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        out.write(b, 2);
+    };
+    const auto dataBytes = static_cast<uint32_t>(samples_.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(static_cast<uint32_t>(sampleRate_));
+    u32(static_cast<uint32_t>(sampleRate_) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (float s : samples_) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    return static_cast<bool>(out);
+}
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/audio/synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_error.h"
+
+using namespace platform;
+
+namespace {
+
+synth::Recipe Parse(const char* text) { return synth::ParseRecipe(nlohmann::json::parse(text), "sounds/test.json"); }
+
+double Rms(const std::vector<float>& s, size_t a, size_t b) {
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+double Frequency(const std::vector<float>& s, size_t a, size_t b, int rate) {
+    int crossings = 0;
+    for (size_t i = a + 1; i < b; ++i) crossings += s[i - 1] < 0 && s[i] >= 0;
+    return crossings * static_cast<double>(rate) / static_cast<double>(b - a);
+}
+
+}  // namespace
+
+TEST(Synth, NoteNamesGiveEqualTemperedPitches) {
+    struct Case {
+        const char* name;
+        float hz;
+    };
+    for (const Case c : {Case{"A4", 440.0f}, Case{"C4", 261.626f}, Case{"C#5", 554.365f}, Case{"Bb3", 233.082f},
+                         Case{"E6", 1318.51f}, Case{"a2", 110.0f}})
+        EXPECT_NEAR(synth::NoteFrequency(c.name), c.hz, 0.01f) << c.name;
+    for (const char* bad : {"", "H4", "C", "C#", "4C", "Cx4"}) EXPECT_LT(synth::NoteFrequency(bad), 0) << bad;
+}
+
+TEST(Synth, SweepsMoveThePitchAndEnvelopesShapeTheLevel) {
+    const auto out = synth::Render(Parse(R"({"peak": 0, "layers": [
+        {"wave": "sine", "duration": 1, "freq": 400, "freqEnd": 1600,
+         "envelope": {"attack": 0.001, "decay": 0.5, "sustain": 0.25, "release": 0.001}}]})"));
+    ASSERT_EQ(out.size(), 44100u);
+    // An exponential sweep passes the geometric middle (800 Hz) half-way.
+    EXPECT_NEAR(Frequency(out, 0, 4410, 44100), 400 * std::pow(4.0, 0.05), 20);
+    EXPECT_NEAR(Frequency(out, 21000, 23100, 44100), 800, 25);
+    EXPECT_NEAR(Frequency(out, 39690, 44100, 44100), 1600 / std::pow(4.0, 0.05), 40);
+    // Near full level at first (5 ms into an exponential fall: 0.96), the sustain level once the decay is over.
+    EXPECT_NEAR(Rms(out, 100, 400), 0.96 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(Rms(out, 30000, 40000), 0.25 / std::sqrt(2.0), 0.01);
+}
+
+TEST(Synth, NotesRepeatsAndNoiseRenderTheSameEveryTime) {
+    const char* text = R"({"layers": [
+        {"wave": "square", "notes": [[0, "C5", 0.1], [0.1, "G5", 0.1]]},
+        {"wave": "noise", "duration": 0.05, "repeat": {"count": 3, "interval": 0.06, "volumeJitter": 0.5, "timeJitter": 0.2}}],
+        "delay": {"time": 0.05, "feedback": 0.3, "mix": 0.3}, "reverb": {"mix": 0.2}})";
+    const auto a = synth::Render(Parse(text));
+    EXPECT_EQ(a, synth::Render(Parse(text)));
+    float peak = 0;
+    for (float s : a) peak = std::max(peak, std::abs(s));
+    EXPECT_NEAR(peak, 0.9f, 1e-4f);  // normalised to the default peak
+    EXPECT_GT(a.size(), 44100u * 2 / 10) << "the echo and the room ring on after the notes";
+}
+
+TEST(Synth, BrokenRecipesNameTheirPointer) {
+    struct Case {
+        const char* text;
+        const char* pointer;
+    };
+    const Case cases[] = {
+        {R"({"layers": []})", "/layers"},
+        {R"({"layers": [{"wave": "sine"}], "volume": 1})", "/volume"},
+        {R"({"layers": [{"wave": "chirp"}]})", "/layers/0/wave"},
+        {R"({"layers": [{"freq": 440}]})", "/layers/0"},
+        {R"({"layers": [{"wave": "sine", "freq": "H9"}]})", "/layers/0/freq"},
+        {R"({"layers": [{"wave": "sine", "duration": -1}]})", "/layers/0/duration"},
+        {R"({"layers": [{"wave": "sine", "envelope": {"atack": 0.1}}]})", "/layers/0/envelope/atack"},
+        {R"({"layers": [{"wave": "sine", "filter": {"type": "notch"}}]})", "/layers/0/filter/type"},
+        {R"({"layers": [{"wave": "sine", "notes": [[0, "C4"]]}]})", "/layers/0/notes/0"},
+        {R"({"layers": [{"wave": "sine", "notes": [[0, "Q4", 0.1]]}]})", "/layers/0/notes/0/1"},
+        {R"({"loop": true, "layers": [{"wave": "sine"}]})", "/length"},
+        {R"({"layers": [{"wave": "sine"}], "delay": {"feedback": 2}})", "/delay/feedback"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const SceneError& e) {
+            EXPECT_EQ(e.File(), "sounds/test.json");
+            EXPECT_EQ(e.Pointer(), c.pointer) << c.text << ": " << e.what();
+        }
+    }
+}
+
+TEST(Synth, EveryRecipeOfTheGameRendersASound) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Assets::Root() / "sounds"))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    for (const char* wanted : {"win_bonus", "win", "death", "throw", "run_loop", "splash_1", "splash_2", "coin",
+                               "explosion", "cannon_shot", "cannon_wreck", "boss_charge", "click", "gate"})
+        EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+    for (const auto& name : names) {
+        const auto clip = Assets::Get<AudioClip>("sounds/" + name + ".json");
+        const auto& s = clip->Samples();
+        EXPECT_EQ(clip->Name(), name);
+        EXPECT_GT(clip->Duration(), 0.02) << name;
+        EXPECT_LT(clip->Duration(), 4.0) << name;
+        EXPECT_GT(Rms(s, 0, s.size()), 0.03) << name << " is nearly silent";
+        EXPECT_LE(*std::max_element(s.begin(), s.end()), 1.0f) << name;
+        // No click at either end: a clip starts and ends near zero (a loop only where it wraps).
+        if (name != "run_loop") {
+            EXPECT_LT(std::abs(s.front()), 0.01f) << name;
+            EXPECT_LT(std::abs(s.back()), 0.01f) << name;
+        } else {
+            EXPECT_LT(std::abs(s.back() - s.front()), 0.02f) << name;
+        }
+    }
+    const auto a = Assets::Get<AudioClip>("sounds/splash_1.json"), b = Assets::Get<AudioClip>("sounds/splash_2.json");
+    EXPECT_NE(a->Samples(), b->Samples()) << "the two splashes differ";
+}
