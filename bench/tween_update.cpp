@@ -116,7 +116,7 @@ BENCHMARK(BM_DirectMoves)->Unit(benchmark::kMicrosecond);
 
 // Keeps the mean time per frame of each run for the figure lines.
 class FigureReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     // No colour codes: they would run into the figure lines.
     FigureReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> microseconds;

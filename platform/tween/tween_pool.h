@@ -71,7 +71,7 @@ struct TweenRecord {
 // Records in fixed blocks: a reference stays valid while the pool grows (callbacks
 // make tweens while the phase holds references), and neighbours share cache lines.
 class TweenRecords {
-  public:
+public:
     static constexpr uint32_t BLOCK = 256;
     TweenRecord& operator[](uint32_t i) { return (*blocks_[i / BLOCK])[i % BLOCK]; }
     const TweenRecord& operator[](uint32_t i) const { return (*blocks_[i / BLOCK])[i % BLOCK]; }
@@ -81,7 +81,7 @@ class TweenRecords {
         ++size_;
     }
 
-  private:
+private:
     std::vector<std::unique_ptr<std::array<TweenRecord, BLOCK>>> blocks_;
     uint32_t size_ = 0;
 };
@@ -125,7 +125,7 @@ struct Tweens::Pool {
     bool Finish(uint32_t index, bool autoKill);
     void RunOnComplete(uint32_t index);
 
-  private:
+private:
     void GotoSequence(uint32_t index, double local);
     void Apply(TweenRecord& r, float eased);
 };

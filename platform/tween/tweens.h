@@ -66,7 +66,7 @@ struct TweenKey {
 // the handle itself so that calls chain.
 template <class Self>
 class TweenHandle {
-  public:
+public:
     TweenHandle() = default;
 
     // Exists: playing, paused, or finished with auto-kill off.
@@ -97,7 +97,7 @@ class TweenHandle {
 
     TweenKey Key() const { return key_; }
 
-  protected:
+protected:
     TweenHandle(Tweens* system, TweenKey key) : system_(system), key_(key) {}
     Self& Me() { return static_cast<Self&>(*this); }
     Tweens* system_ = nullptr;
@@ -106,10 +106,10 @@ class TweenHandle {
 };
 
 class Tween : public TweenHandle<Tween> {
-  public:
+public:
     Tween() = default;
 
-  private:
+private:
     using TweenHandle::TweenHandle;
     friend class Tweens;
     friend class Sequence;
@@ -120,7 +120,7 @@ class Tween : public TweenHandle<Tween> {
 // is the end of its longest child. A sequence plays as soon as it is made (Pause
 // it to hold it). Its own ease (Linear unless set) shapes its timeline.
 class Sequence : public TweenHandle<Sequence> {
-  public:
+public:
     Sequence() = default;
     // Adds a tween at the sequence's current end. The tween must be fresh (not yet
     // started, in no sequence) and finite; otherwise an error is logged and
@@ -131,13 +131,13 @@ class Sequence : public TweenHandle<Sequence> {
     // As a plain tween, to nest it in another sequence.
     Tween AsTween() const { return Tween(system_, key_); }
 
-  private:
+private:
     using TweenHandle::TweenHandle;
     friend class Tweens;
 };
 
 class Tweens final : public System {
-  public:
+public:
     explicit Tweens(Engine& engine);
     ~Tweens() override;
     Tweens(const Tweens&) = delete;
@@ -214,7 +214,7 @@ class Tweens final : public System {
     void Kill(TweenKey key, bool complete);
     void Insert(TweenKey sequence, float atSeconds, TweenKey child, bool append);
 
-  private:
+private:
     World* world_;
     std::unique_ptr<Pool> pool_;
 };

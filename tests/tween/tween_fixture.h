@@ -30,7 +30,7 @@ struct Paint : ColorTarget {
 };
 
 class TweenTest : public ::testing::Test {
-  protected:
+protected:
     static EngineConfig Config() {
         EngineConfig c;
         c.systems = false;
