@@ -163,7 +163,7 @@ int Engine::Run() {
     Quit();
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);
-    return 0;
+    return exitCode_;
 }
 
 nlohmann::json Engine::Report() {

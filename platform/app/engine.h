@@ -63,6 +63,13 @@ public:
     // Returns the exit code.
     int Run();
     void RequestQuit() { quitRequested_ = true; }
+    // Quits, and Run returns `exitCode`: for a run that cannot do what it was asked
+    // (an unreadable --input script).
+    void RequestQuit(int exitCode) {
+        quitRequested_ = true;
+        exitCode_ = exitCode;
+    }
+    int ExitCode() const { return exitCode_; }
     bool QuitRequested() const;
     // Runs the quit path once: OnApplicationQuit of every component, then the systems' OnQuit.
     void Quit();
@@ -89,6 +96,7 @@ private:
     std::vector<std::function<void(nlohmann::json&)>> reporters_;
     bool virtualClock_ = true;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
     bool quitDone_ = false;
     double startWall_ = 0;
     double lastWall_ = 0;

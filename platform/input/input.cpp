@@ -56,7 +56,7 @@ Input::Input(Engine& engine)
         if (auto err = PlayScriptFile(engine.Config().inputFile)) {
             // A run asked to play a script it cannot read would test nothing: stop it.
             Log::Error("input script: " + *err);
-            engine.RequestQuit();
+            engine.RequestQuit(2);
         }
     }
 }

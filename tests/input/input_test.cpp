@@ -140,6 +140,8 @@ TEST(Input, AnUnreadableScriptStopsTheRunWithTheError) {
     Engine engine(cfg);
     EXPECT_TRUE(engine.QuitRequested());
     EXPECT_TRUE(log.Contains("no_such_script.json: /: no such input script")) << testing::PrintToString(log.Lines());
+    EXPECT_NE(engine.Run(), 0);
+    EXPECT_EQ(engine.GetWorld().Time().FrameCount(), 0);
 }
 
 TEST(Input, InjectedPressAndReleaseInOneFrameAreSeenOneFrameApart) {
