@@ -190,12 +190,13 @@ def jump2():
 def dance1():
     """Arms-up sway: both hands high, hips and chest swinging side to side."""
     return clip(1.0, True, {
-        "upperArm.R": rot(cycle(4, lambda p: [0, 0, 165 + wave(p, 15)])),
-        "upperArm.L": rot(cycle(4, lambda p: [0, 0, -165 + wave(p, 15)])),
-        "lowerArm.R": rot(cycle(4, lambda p: [0, 0, wave(p, 25)])),
-        "lowerArm.L": rot(cycle(4, lambda p: [0, 0, wave(p, 25)])),
-        "spine": rot(cycle(4, lambda p: [0, 0, wave(p, 16)])),
-        "chest": rot(cycle(4, lambda p: [0, 0, wave(p, 10)])),
+        # The arms lean against the body's sway, so the hands stay high and wave.
+        "upperArm.R": rot(cycle(4, lambda p: [0, 0, 160 + wave(p, -14)])),
+        "upperArm.L": rot(cycle(4, lambda p: [0, 0, -160 + wave(p, -14)])),
+        "lowerArm.R": rot(cycle(4, lambda p: [0, 0, wave(p, 30)])),
+        "lowerArm.L": rot(cycle(4, lambda p: [0, 0, wave(p, 30)])),
+        "spine": rot(cycle(4, lambda p: [0, 0, wave(p, 12)])),
+        "chest": rot(cycle(4, lambda p: [0, 0, wave(p, 8)])),
         "head": rot(cycle(4, lambda p: [0, 0, wave(p, -14)])),
         "pelvis": {"position": cycle(4, lambda p: [wave(p, -0.1), 0, 0]),
                    "rotation": cycle(4, lambda p: [0, 0, wave(p, -10)])},
