@@ -37,6 +37,24 @@ Quat Heading(const Quat& q) {
     return glm::angleAxis(std::atan2(f.x, f.z), VEC_UP);
 }
 
+Vec3 BodyPosition(const VirtualCamera& v) {
+    const SceneObject* f = v.follow.Get();
+    if (!f) return v.Object().Position();
+    const Vec3 offset = v.body.followOffset;
+    switch (v.body.space) {
+        case FollowSpace::World: return f->Position() + offset;
+        case FollowSpace::TargetLocal: return f->Position() + f->Rotation() * offset;
+        case FollowSpace::TargetHeading: return f->Position() + Heading(f->Rotation()) * offset;
+    }
+    return f->Position() + offset;
+}
+
+Quat AimFrom(const VirtualCamera& v, const Vec3& eye, const Quat& fallback) {
+    const SceneObject* target = v.lookAt.Get();
+    if (!target) return v.Object().Rotation();
+    return LookRotation(target->Position() + v.aim.trackedObjectOffset - eye, fallback);
+}
+
 }  // namespace
 
 void CameraBody::Describe(FieldTable<CameraBody>& t) {
@@ -69,24 +87,6 @@ BLASTLINE_COMPONENT(VirtualCamera);
 void VirtualCamera::OnEnable() {
     enabledStamp_ = ++g_enableCounter;
     Snap();
-}
-
-static Vec3 BodyPosition(const VirtualCamera& v) {
-    const SceneObject* f = v.follow.Get();
-    if (!f) return v.Object().Position();
-    const Vec3 offset = v.body.followOffset;
-    switch (v.body.space) {
-        case FollowSpace::World: return f->Position() + offset;
-        case FollowSpace::TargetLocal: return f->Position() + f->Rotation() * offset;
-        case FollowSpace::TargetHeading: return f->Position() + Heading(f->Rotation()) * offset;
-    }
-    return f->Position() + offset;
-}
-
-static Quat AimFrom(const VirtualCamera& v, const Vec3& eye, const Quat& fallback) {
-    const SceneObject* target = v.lookAt.Get();
-    if (!target) return v.Object().Rotation();
-    return LookRotation(target->Position() + v.aim.trackedObjectOffset - eye, fallback);
 }
 
 CameraPose VirtualCamera::DesiredPose() const {
