@@ -77,12 +77,18 @@ int main(int argc, char** argv) {
         return CheckScenes(sm.BuildList());
     }
 
-    platform::Engine engine(cfg);
-    if (!engine.LoadStartScene()) return 1;
-    const int code = engine.Run();
+    // The engine goes (and with it everything its systems print) before the
+    // report, so that the report is always the last line of standard output.
+    nlohmann::json report;
+    int code = 1;
+    {
+        platform::Engine engine(cfg);
+        if (engine.LoadStartScene()) code = engine.Run();
+        if (cfg.report) report = engine.Report();
+    }
     if (cfg.report) {
         std::fflush(stderr);
-        std::cout << engine.Report().dump() << std::endl;
+        std::cout << report.dump() << std::endl;
     }
     return code;
 }

@@ -79,10 +79,25 @@ std::optional<SceneError> SceneManager::LoadNow(int buildIndex) {
     return std::nullopt;
 }
 
+namespace {
+// The file a scene path names, for comparing paths written differently
+// ("scenes/a.json" and "/home/me/blastline/assets/scenes/a.json").
+fs::path SceneFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path p(path);
+    const fs::path underAssets = Assets::Root() / p;
+    const fs::path file = p.is_absolute() || !fs::exists(underAssets, ec) ? p : underAssets;
+    const fs::path canonical = fs::weakly_canonical(file, ec);
+    return ec ? file : canonical;
+}
+}  // namespace
+
 std::optional<SceneError> SceneManager::LoadPathNow(const std::string& path) {
+    // A scene of the build named by any path keeps its build index.
     int index = -1;
-    for (size_t i = 0; i < build_.size(); ++i) {
-        if (build_[i] == path) index = static_cast<int>(i);
+    const fs::path file = SceneFile(path);
+    for (size_t i = 0; i < build_.size() && index < 0; ++i) {
+        if (build_[i] == path || SceneFile(build_[i]) == file) index = static_cast<int>(i);
     }
     try {
         Swap(Parse(path), index, path);
