@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/app/engine.h"
 #include "platform/services/log.h"
 #include "platform/services/save_store.h"
 
@@ -28,6 +29,10 @@ void SaveController::OnCreate() {
     // The test is on the value -1, so an unreadable coin entry is reset as well.
     if (getInt(CoinTag) == -1) setInt(0, CoinTag);
     if (getInt(LevelTag) == -1) setInt(0, LevelTag);
+    // Started with --level N: N is the level to resume, so the fade's resume check keeps the player there.
+    if (auto* engine = GetWorld().Service<platform::Engine>(); engine && engine->Config().level >= 0) {
+        setInt(engine->Config().level, LevelTag);
+    }
 }
 
 platform::SaveStore* SaveController::Store() const { return GetWorld().Service<platform::SaveStore>(); }

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,6 +55,17 @@ inline RunOptions AtScene(std::string scene, std::filesystem::path assets = Fixt
     return o;
 }
 
+// Starts at build index `level` of the fixture build (stored as the level to resume, as --level does).
+inline RunOptions AtLevel(int level) {
+    RunOptions o;
+    o.level = level;
+    return o;
+}
+
+// Build indices of the fixture build.
+inline constexpr int LEVEL_7 = 5;  // Level 7
+inline constexpr int BONUS = 6;    // a bonus level, the last of the build
+
 class GameRun {
 public:
     explicit GameRun(RunOptions o = {}) {
@@ -75,6 +88,14 @@ public:
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine_->Step();
+    }
+    // Steps frames while a background scene load is pending. The load parses on a
+    // worker thread in wall time, so each frame waits a little for it (at most ~5 s).
+    void FinishLoad() {
+        for (int i = 0; i < 5000 && engine_->Scenes().IsLoadPending(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine_->Step();
+        }
     }
     // Steps whole frames until `seconds` of real (unscaled) time have passed.
     void RealSeconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60.0))); }

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "game/core/attribution_instancer.h"
+#include "game/core/audio_manager.h"
+#include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
+#include "game/core/object_pool_manager.h"
+#include "game/core/save_controller.h"
+#include "game/presentation/ui_controller.h"
+#include "platform/audio/audio.h"
+#include "platform/services/analytics.h"
+#include "platform/services/attribution.h"
+#include "tests/game/core_run.h"
+
+using namespace game;
+using game_test::AtScene;
+using game_test::GameRun;
+using platform::ProgressionStatus;
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> Events(GameRun& run) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : run.World().Service<platform::Analytics>()->Events()) {
+        out.emplace_back(platform::ProgressionStatusName(e.status), e.name);
+    }
+    return out;
+}
+
+using EventList = std::vector<std::pair<std::string, std::string>>;
+
+}  // namespace
+
+TEST(Gamemanager, MakesItsServicesOnceAndALaterCopyRemovesItself) {
+    GameRun run(AtScene("scenes/flow_0.json"));
+    run.Frames(1);
+    Gamemanager* first = Gamemanager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(run.Time().TargetFrameRate(), 60);
+    EXPECT_FLOAT_EQ(first->windelay, 1.5f);
+    ObjectPoolManager* pools = ObjectPoolManager::Instance();
+    SaveController* save = SaveController::Instance();
+    ASSERT_NE(pools, nullptr);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(pools->PoolsBuilt());
+
+    ASSERT_FALSE(run.Engine().Scenes().LoadPathNow("scenes/second_manager.json"));
+    run.Frames(2);
+    EXPECT_EQ(Gamemanager::Instance(), first);
+    EXPECT_FLOAT_EQ(Gamemanager::Instance()->windelay, 1.5f);  // not the newcomer's 9
+    EXPECT_EQ(run.World().FindAll<Gamemanager>().size(), 1u);
+    // The newcomer made no services of its own.
+    EXPECT_EQ(ObjectPoolManager::Instance(), pools);
+    EXPECT_EQ(SaveController::Instance(), save);
+    EXPECT_EQ(run.World().FindAll<ObjectPoolManager>().size(), 1u);
+    EXPECT_EQ(run.World().FindAll<SaveController>().size(), 1u);
+}
+
+TEST(Gamemanager, PerSceneSlotsReadEmptyOnceTheirSceneIsGone) {
+    GameRun run(AtScene("scenes/flow_0.json"));
+    run.Frames(1);
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    ASSERT_NE(UiController::Instance(), nullptr);
+    ASSERT_FALSE(run.Engine().Scenes().LoadPathNow("scenes/bare.json"));
+    EXPECT_EQ(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(UiController::Instance(), nullptr);
+    EXPECT_EQ(AudioManager::Instance(), nullptr);
+    EXPECT_NE(Gamemanager::Instance(), nullptr);  // kept
+    // A fresh level brings its own again.
+    ASSERT_FALSE(run.Engine().Scenes().LoadPathNow("scenes/level_7.json"));
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->Level, 7);
+}
+
+TEST(Gamemanager, PlayInLevelSevenReportsTheStartAndAQuarterSecondLaterTheBareNumber) {
+    GameRun run(game_test::AtLevel(game_test::LEVEL_7));
+    run.Frames(40);  // the scene is revealed and its interface settled
+    run.Named("Play")->GetComponent<platform::UiButton>()->Click();
+    EXPECT_EQ(Events(run), (EventList{{"start", "Level_7"}}));
+    EXPECT_EQ(UiController::Instance()->gameStatus, GameStatus::Playing);
+    EXPECT_FALSE(run.Named("Menu"));
+    EXPECT_TRUE(run.Named("Gameplay"));
+    run.Frames(14);  // 0.233 s
+    EXPECT_EQ(Events(run).size(), 1u);
+    run.Frames(1);  // 0.25 s
+    EXPECT_EQ(Events(run), (EventList{{"start", "Level_7"}, {"start", "7"}}));
+
+    Gamemanager::Instance()->AnalyticsLevelFail();
+    Gamemanager::Instance()->AnalyticsLevelComplete();
+    const EventList all = Events(run);
+    EXPECT_EQ(all[2], (std::pair<std::string, std::string>{"fail", "Level_7"}));
+    EXPECT_EQ(all[3], (std::pair<std::string, std::string>{"complete", "Level_7"}));
+    EXPECT_TRUE(run.World().Service<platform::Analytics>()->IsInitialized());
+}
+
+TEST(Gamemanager, QuittingSavesTheCoinsShownAndTheBuildIndexOfTheCurrentScene) {
+    GameRun run;  // build index 0 of the fixture build
+    run.Frames(5);
+    UiController::Instance()->coin = 42;  // shown, not yet stored
+    run.Engine().Scenes().LoadScene(3);
+    run.Frames(3);
+    ASSERT_EQ(run.BuildIndex(), 3);
+    UiController::Instance()->ChangeCoin(5);  // the new scene loaded 0 and now shows 5
+    SaveController::Instance()->SetCoin(0);
+    run.Engine().Quit();
+    EXPECT_EQ(SaveController::Instance()->Coin(), 5);
+    EXPECT_EQ(SaveController::Instance()->Level(), 3);
+}
+
+struct WinCase {
+    int level;
+    const char* sound;
+    int next;
+};
+
+class GamemanagerWin : public ::testing::TestWithParam<WinCase> {};
+
+TEST_P(GamemanagerWin, PlaysItsWinSoundAndAfterTheDelayFadesToTheNextLevel) {
+    GameRun run(game_test::AtLevel(GetParam().level));
+    run.Frames(40);
+    auto* audio = run.World().Service<platform::Audio>();
+    platform::AudioCapture capture(*audio);
+    Gamemanager::Instance()->WinGame();
+    ASSERT_EQ(capture.Plays().size(), 1u);
+    EXPECT_EQ(capture.Plays()[0].clip, GetParam().sound);
+    // 1.5 s of scaled time, then the fade-out (0.4 s) and a background load.
+    run.Frames(89);
+    EXPECT_NE(UiController::Instance()->gameStatus, GameStatus::Win);
+    run.Frames(1);
+    EXPECT_EQ(UiController::Instance()->gameStatus, GameStatus::Win);
+    EXPECT_TRUE(run.Named("Block"));  // input is blocked during the fade
+    EXPECT_EQ(SaveController::Instance()->Level(), GetParam().level);  // not yet: the fade runs
+    run.Frames(30);  // the fade-out (0.4 s of real time) has ended and the next scene is loading
+    run.FinishLoad();
+    EXPECT_EQ(run.BuildIndex(), GetParam().next);
+    EXPECT_EQ(SaveController::Instance()->Level(), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(BonusAndNormal, GamemanagerWin,
+                         ::testing::Values(WinCase{game_test::BONUS, "win_bonus", 0},  // the last scene wraps
+                                           WinCase{game_test::LEVEL_7, "win", game_test::BONUS}));
+
+TEST(AttributionInstancer, KeepsTheFirstServiceAndALaterCopyNeverStartsIts) {
+    GameRun run(AtScene("scenes/attribution.json"));
+    run.Frames(1);
+    AttributionInstancer* first = AttributionInstancer::instance.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->Object().Child(0)->ActiveSelf());
+    ASSERT_FALSE(run.Engine().Scenes().LoadPathNow("scenes/second_manager.json"));
+    // The newcomer is switched off at once, so only the first service object is live.
+    EXPECT_EQ(run.World().FindAll<platform::Attribution>().size(), 1u);
+    run.Frames(1);
+    EXPECT_EQ(AttributionInstancer::instance.Get(), first);
+    EXPECT_EQ(run.World().FindAll<AttributionInstancer>().size(), 1u);
+    EXPECT_EQ(run.World().FindAll<platform::Attribution>().size(), 1u);
+    EXPECT_TRUE(run.World().Service<platform::AttributionService>()->Started());
+}
