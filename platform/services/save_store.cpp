@@ -52,7 +52,9 @@ struct SaveStore::Impl {
     }
 
     std::optional<Value> Load(std::string_view key) {
-        if (auto it = unsaved.find(std::string(key)); it != unsaved.end()) return it->second;
+        if (!unsaved.empty()) {
+            if (auto it = unsaved.find(std::string(key)); it != unsaved.end()) return it->second;
+        }
         if (!select) return std::nullopt;
         select.BindText(1, key);
         std::optional<Value> out;
@@ -214,7 +216,7 @@ void SaveStore::Write(std::string_view key, Value value) {
     std::string error;
     const int rc = impl_->Store(key, value, error);
     if (rc == SQLITE_OK) {
-        impl_->unsaved.erase(std::string(key));
+        if (!impl_->unsaved.empty()) impl_->unsaved.erase(std::string(key));
         if (impl_->failing) {
             impl_->failing = false;
             Log::Info("save: writing works again");
