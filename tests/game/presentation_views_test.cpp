@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/camera_controller.h"
+#include "game/presentation/popup_effect.h"
+#include "tests/game/core_run.h"
+
+using namespace game;
+using game_test::AtLevel;
+using game_test::GameRun;
+using platform::Vec3;
+
+namespace {
+
+constexpr int POPUP_POOL = 2;  // in the fixture pools, as in the game's
+
+struct Revealed : GameRun {
+    Revealed() : GameRun(AtLevel(0)) { Frames(60); }
+    PopupEffect& TakePopup() {
+        platform::SceneObject* o = ObjectPoolManager::Instance()->GetObject(POPUP_POOL);
+        o->SetActive(true);
+        return *o->GetComponent<PopupEffect>();
+    }
+};
+
+platform::VirtualCamera& Cam() { return *CameraController::Instance()->Camera(); }
+
+void ExpectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+}  // namespace
+
+TEST(PopupEffect, ReadsTheAmountRisesFromItsOffsetAndReturnsToThePoolAfterAThirdOfASecond) {
+    Revealed run;
+    PopupEffect& popup = run.TakePopup();
+    auto* label = popup.GetComponent<platform::WorldText>();
+    const platform::Color start = label->GetColor();
+    popup.Popup({2, 0, 5}, 150);
+    EXPECT_EQ(label->Text(), "x150");
+    ExpectVec(popup.Object().Position(), {2, 1, 5});
+    run.Frames(20);  // 0.333 s: drifting, and fading since 0.25 s
+    EXPECT_TRUE(popup.Object().ActiveSelf());
+    EXPECT_GT(popup.Object().Position().y, 1.6f);
+    EXPECT_LT(label->GetColor().a, start.a);
+    run.Frames(2);
+    EXPECT_FALSE(popup.Object().ActiveSelf());  // free again
+
+    // Reused, it starts again from its default colour and the whole wait.
+    PopupEffect& again = run.TakePopup();
+    EXPECT_EQ(&again, &popup);
+    again.Popup({0, 0, 0}, 1);
+    EXPECT_EQ(label->Text(), "x1");
+    EXPECT_EQ(label->GetColor(), start);
+    run.Frames(14);
+    EXPECT_EQ(label->GetColor(), start);
+}
+
+struct ShrinkCase {
+    int amount;
+    float duration;  // the swell (0.2 s) and the shrink
+};
+
+class PopupShrink : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(PopupShrink, BigAmountsShrinkOverHalfASecondAndSmallOnesOverAFifth) {
+    Revealed run;
+    PopupEffect& popup = run.TakePopup();
+    popup.Popup({0, 0, 0}, GetParam().amount);
+    EXPECT_NEAR(popup.ScaleSequence().Duration(), GetParam().duration, 1e-4f);
+    // The sequence waits for the snap to full size, then swells.
+    run.Frames(6);
+    EXPECT_GT(popup.Object().LocalScale().x, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, PopupShrink,
+                         ::testing::Values(ShrinkCase{1, 0.4f}, ShrinkCase{99, 0.4f}, ShrinkCase{100, 0.7f},
+                                           ShrinkCase{350, 0.7f}));
+
+TEST(PopupEffect, TiltsAWholeNumberOfDegreesToEitherSideWithEvenOdds) {
+    Revealed run;
+    PopupEffect& popup = run.TakePopup();
+    int left = 0;
+    std::set<int> seen;
+    for (int i = 0; i < 600; ++i) {
+        popup.Popup({0, 0, 0}, 5);
+        const int z = popup.Tilt();
+        const bool inRange = (z >= 10 && z <= 39) || (z >= -40 && z <= -11);
+        ASSERT_TRUE(inRange) << z;
+        left += z < 0 ? 1 : 0;
+        seen.insert(z);
+    }
+    EXPECT_GT(left, 240);
+    EXPECT_LT(left, 360);
+    EXPECT_EQ(seen.size(), 60u);  // every angle of both ranges comes up
+}
+
+TEST(CameraController, TheLoseViewAimsAtTheTargetItselfAndGameplayKeepsTheAim) {
+    Revealed run;
+    CameraController& camera = *CameraController::Instance();
+    camera.ChangeViewAngle(ViewAngle::Boss, 0.2f);
+    run.RealSeconds(0.25);
+    ExpectVec(Cam().FollowOffset(), camera.bossView);
+    ExpectVec(Cam().TrackedObjectOffset(), camera.bossTrackedView);
+    camera.ChangeViewAngle(ViewAngle::Gameplay, 0.2f);
+    run.RealSeconds(0.25);
+    ExpectVec(Cam().FollowOffset(), camera.gameplayView);
+    ExpectVec(Cam().TrackedObjectOffset(), camera.bossTrackedView);
+    camera.ChangeViewAngle(ViewAngle::Lose, 0.5f);
+    run.RealSeconds(0.5);
+    EXPECT_EQ(Cam().TrackedObjectOffset(), Vec3(0, 0, 0));
+    ExpectVec(Cam().FollowOffset(), camera.playerDeadView);
+    const Vec3 before = Cam().FollowOffset();
+    camera.ChangeViewAngle(ViewAngle::MainMenu, 0.5f);
+    camera.ChangeViewAngle(static_cast<ViewAngle>(42), 0.5f);
+    run.RealSeconds(0.5);
+    EXPECT_EQ(Cam().FollowOffset(), before);
+}
+
+TEST(CameraController, AViewChangeTakesItsTimeInRealSecondsInSlowMotion) {
+    Revealed run;
+    CameraController& camera = *CameraController::Instance();
+    const Vec3 from = Cam().FollowOffset();
+    run.Time().SetTimeScale(0.4f);
+    camera.ChangeViewAngle(ViewAngle::Win, 1.0f);
+    run.RealSeconds(0.5);
+    ExpectVec(Cam().FollowOffset(), (from + camera.winView) * 0.5f, 1e-3f);  // linear, half way
+    run.RealSeconds(0.5);
+    ExpectVec(Cam().FollowOffset(), camera.winView);
+    ExpectVec(Cam().TrackedObjectOffset(), camera.winTrackedView);
+}
+
+TEST(CameraController, AnEnemyAtTheCannonHandsTheCameraATargetThatGlidesToTheCannon) {
+    Revealed run;
+    CameraController& camera = *CameraController::Instance();
+    camera.ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
+    platform::SceneObject* first = Cam().Follow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "CameraTarget");
+    EXPECT_EQ(Cam().LookAt(), first);
+    ExpectVec(first->Position(), {0, 0, 0});  // where the player (the old target) stands
+    run.RealSeconds(0.25);
+    const Vec3 halfway = first->Position();
+    EXPECT_GT(halfway.z, 1.0f);
+    camera.ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
+    platform::SceneObject* second = Cam().Follow();
+    EXPECT_NE(second, first);
+    ExpectVec(second->Position(), halfway);
+    run.RealSeconds(0.5);
+    ExpectVec(second->Position(), run.Named("Cannon")->Position());
+}
