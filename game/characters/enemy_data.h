@@ -1,0 +1,34 @@
+#pragma once
+// EnemyData: one kind of enemy, shared by every enemy of that kind; an asset file
+// under assets/data/enemies/:
+//     {"name": "runner", "MoveSpeed": 4, "RunAnimationSpeed": 1, "Point": 10, "HP": 1,
+//      "Name": "Runner", "EnemyID": 0, "DeadSFX": ["sounds/death.json"]}
+// `name` (default: the file's stem) becomes the enemy's object name; Name, EnemyID
+// and DeadSFX are carried but not read by the game.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/fields.h"
+
+namespace game {
+
+struct EnemyData {
+    std::string name;                 // the asset's own name
+    float MoveSpeed = 4;              // units per second
+    float RunAnimationSpeed = 1;      // playback rate of the run
+    int Point = 10;                   // coins at death
+    int HP = 1;                       // accepted hits that kill it
+    std::string Name;
+    int EnemyID = 0;
+    std::vector<std::shared_ptr<const platform::AudioClip>> DeadSFX;
+    std::string assetPath;
+
+    static void Describe(platform::FieldTable<EnemyData>& t);
+    static std::shared_ptr<const EnemyData> LoadAsset(const platform::AssetSource& src);
+};
+
+}  // namespace game
