@@ -126,6 +126,7 @@ template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->SetHooks(Component::OverriddenHooks<T>());
     AddComponent(std::move(c));
     return raw;
 }

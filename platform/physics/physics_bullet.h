@@ -1,0 +1,227 @@
+#pragma once
+// Private to platform/physics: the Bullet side of bodies and volumes. Only the
+// physics .cpp files include this header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/body.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/contact_volume.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/project.h"
+
+namespace platform {
+class Engine;
+class World;
+}
+
+namespace platform::physics_detail {
+
+struct BodyState;
+struct VolumeState;
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform MakeTransform(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// The user pointer of every Bullet collision object we add: what the pair filter and
+// the contact scan need to know about it.
+struct Proxy {
+    BodyState* body = nullptr;     // the body it is or follows (null: static)
+    VolumeState* volume = nullptr; // set for a volume's own object (statics, triggers)
+    bool trigger = false;
+    bool dynamic = false;
+    uint32_t family = 0;           // non-zero: never touches the same family
+    int group = 0;                 // layer bits
+    int mask = 0;                  // layers it touches
+};
+
+// What a volume's shape was built from; a difference means a rebuild.
+struct VolumeParams {
+    VolumeShape shape = VolumeShape::Box;
+    bool trigger = false;
+    int layer = 0;
+    Vec3 centre{0};
+    Vec3 dims{0};     // box: size; sphere: (radius); capsule: (radius, height, axis)
+    Vec3 scaled{0};   // box: half extents; sphere: (r); capsule: (r, cylinder length, axis)
+    bool operator==(const VolumeParams&) const = default;
+};
+
+struct VolumeState {
+    ContactVolume* volume = nullptr;
+    Ref<ContactVolume> ref;
+    uint32_t id = 0;                      // creation order: the order of events and query results
+    bool alive = true;
+    bool attached = false;
+    bool unresolved = true;
+    BodyState* body = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // static solids and triggers; null inside a body
+    Proxy proxy;
+    VolumeParams built;
+    btTransform local = btTransform::getIdentity();  // in the body's centre-of-mass frame
+    uint64_t seenVersion = 0;
+    uint32_t family = 0;
+    float weight = 0;                     // shape volume, for the centre of mass
+    int childIndex = -1;                  // in its body's compound; -1 when it is the body's shape
+    size_t slot = 0;
+};
+
+struct BodyState {
+    Body* body = nullptr;
+    Ref<Body> ref;
+    SceneObject* object = nullptr;
+    uint32_t id = 0;
+    bool alive = true;
+    bool rebuild = true;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    Proxy proxy;
+    std::vector<VolumeState*> solids;
+    std::vector<VolumeState*> triggers;
+    Vec3 com{0};                 // centre of mass in the object's rigid frame (metres)
+    uint64_t seenVersion = 0;    // kinematic: last pose taken from the object
+    uint64_t writtenVersion = 0; // dynamic: the object's version after our last write
+    int depth = 0;
+    uint32_t family = 0;
+    // The configuration the Bullet body was built with.
+    float mass = 1;
+    bool kinematic = false, gravity = true, freeze = false;
+    float drag = 0, angularDrag = 0;
+    // Interpolation of the drawn pose.
+    btTransform prevPose = btTransform::getIdentity(), currPose = btTransform::getIdentity();
+    bool showingBlend = false;
+    Vec3 savedLocalPosition{0};
+    Quat savedLocalRotation{1, 0, 0, 0};
+    btVector3 preStepVelocity{0, 0, 0};
+    size_t slot = 0;
+};
+
+struct Joint {
+    int id = 0;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// A joint between two part bodies, in world terms at the moment it is made.
+struct JointSpec {
+    bool hinge = false;
+    Vec3 pivot{0};        // world
+    Vec3 twistAxis{0, 1, 0};  // world; cone-twist: the twist axis
+    Vec3 hingeAxis{1, 0, 0};  // world; hinge: the rotation axis
+    float swing = 0.5f, twist = 0.3f;      // radians (cone-twist half angles)
+    float low = -1.0f, high = 1.0f;        // radians (hinge)
+};
+
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+class Impl {
+public:
+    Impl(Physics& front, Engine& engine);
+    ~Impl();
+
+    // --- Registration (from the components).
+    void AddBody(Body& b);
+    void RemoveBody(Body& b);
+    void AddVolume(ContactVolume& v);
+    void RemoveVolume(ContactVolume& v);
+    void AddPuppet(Puppet& p);
+    void RemovePuppet(Puppet& p);
+
+    // --- Catching up with the scene.
+    void Prepare(bool reconcile);  // structure, (fields when reconcile), transforms
+    void SyncTransforms();
+    void ReconcileBody(BodyState& b);
+
+    // --- Stepping.
+    void Step(float dt);
+    void WriteBack();
+    void ScanContacts();
+    void DispatchEvents();
+    void BlendPoses();
+    void RestorePoses();
+
+    // --- Queries.
+    void OverlapSphere(const Vec3& c, float r, std::vector<ContactVolume*>& out, uint32_t mask, bool triggers);
+    bool Raycast(const Vec3& o, const Vec3& d, float maxDistance, RaycastHit& hit, uint32_t mask, bool triggers);
+    void CollectDebugLines(std::vector<DebugLine>& out) const;
+    void RefreshBoxes();
+
+    // --- Puppets.
+    int AddJoint(BodyState& parent, BodyState& child, const JointSpec& spec);
+    void RemoveJoint(int id);
+    void SetFamily(SceneObject& root, uint32_t family);
+    uint32_t NewFamily() { return ++lastFamily_; }
+
+    // Helpers shared by the .cpp files.
+    btTransform ObjectPose(const SceneObject& o) const;
+    btTransform VolumePose(const VolumeState& v) const;  // world pose of the shape's centre
+    VolumeState* VolumeOf(const btCollisionObject* o, int childIndex) const;
+    VolumeParams ParamsOf(const VolumeState& v, bool withScale) const;
+    void Attach(VolumeState& v);
+    void Detach(VolumeState& v);
+    void FlushGraveyard();
+
+    Physics& front;
+    Engine& engine;
+    World& scene;
+    std::shared_ptr<const ProjectSettings> project;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    Vec3 gravity{0, -9.81f, 0};
+
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<std::unique_ptr<VolumeState>> volumes;
+    std::vector<BodyState*> writeOrder;  // parents before children
+    bool writeOrderDirty = false;
+    std::vector<VolumeState*> unresolved;
+    std::vector<VolumeState*> rescale;
+    std::vector<std::unique_ptr<BodyState>> deadBodies;
+    std::vector<std::unique_ptr<VolumeState>> deadVolumes;
+    std::vector<Joint> joints;
+    std::vector<Puppet*> puppets;
+    uint64_t syncedVersion = 0;
+    bool structureDirty = true;
+    uint32_t nextId = 1;
+    uint32_t lastFamily_ = 0;
+    int nextJoint = 1;
+    int64_t steps = 0;
+    bool dispatching = false;
+    bool boxesStale = false;
+    bool blend = false;  // something is drawn: interpolate poses while presenting
+
+    // Contact bookkeeping (kept between steps so that steady steps allocate nothing).
+    struct Event {
+        uint64_t key;
+        VolumeState* a;
+        VolumeState* b;
+        bool trigger;
+        Collision forA;  // as seen by a (other = b); forB is mirrored when delivered
+    };
+    std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
+    std::vector<uint64_t> current;
+    std::vector<Event> events;
+    // Query buffers.
+    mutable std::vector<const btDbvtNode*> queryStack;
+    std::vector<VolumeState*> queryHits;
+};
+
+// The contact rules, shared by the pair filter and the contact scan.
+bool VolumesInteract(const VolumeState& a, const VolumeState& b);
+
+}  // namespace platform::physics_detail

@@ -1,0 +1,229 @@
+// Queries (sphere overlap, ray) and the debug outlines.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics_bullet.h"
+
+namespace platform::physics_detail {
+
+namespace {
+bool Accepts(const VolumeState& v, uint32_t mask, bool triggers) {
+    if (!v.alive || !v.attached) return false;
+    if (!triggers && v.built.trigger) return false;
+    return (mask >> (v.volume->Object().layer & 31)) & 1u;
+}
+
+// Shape against sphere, in the shape's frame: shapes, not centres.
+bool TouchesSphere(const VolumeParams& p, const btTransform& pose, const btVector3& centre, float radius) {
+    const btVector3 local = pose.invXform(centre);
+    switch (p.shape) {
+        case VolumeShape::Box: {
+            const btVector3 half = ToBt(p.scaled);
+            btVector3 q(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                        std::clamp(local.z(), -half.z(), half.z()));
+            return (local - q).length2() <= radius * radius;
+        }
+        case VolumeShape::Sphere: {
+            const float r = p.scaled.x + radius;
+            return local.length2() <= r * r;
+        }
+        case VolumeShape::Capsule: {
+            const int axis = static_cast<int>(p.scaled.z);
+            const float h = p.scaled.y * 0.5f;
+            btVector3 d = local;
+            d[axis] -= std::clamp(local[axis], -h, h);
+            const float r = p.scaled.x + radius;
+            return d.length2() <= r * r;
+        }
+    }
+    return false;
+}
+
+// Calls fn(volume, world pose of its shape) for every volume of a collision object.
+template <class Fn>
+void ForEachVolume(const Impl& im, const btCollisionObject* o, Fn&& fn) {
+    const auto* p = static_cast<const Proxy*>(o->getUserPointer());
+    if (!p) return;
+    if (p->volume) {
+        fn(*p->volume, o->getWorldTransform());
+        return;
+    }
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->isCompound()) {
+        const auto* c = static_cast<const btCompoundShape*>(s);
+        for (int i = 0; i < c->getNumChildShapes(); ++i) {
+            fn(*static_cast<VolumeState*>(c->getChildShape(i)->getUserPointer()),
+               o->getWorldTransform() * c->getChildTransform(i));
+        }
+        return;
+    }
+    if (VolumeState* v = im.VolumeOf(o, -1)) fn(*v, o->getWorldTransform());
+}
+}  // namespace
+
+void Impl::OverlapSphere(const Vec3& c, float r, std::vector<ContactVolume*>& out, uint32_t mask,
+                         bool triggers) {
+    out.clear();
+    Prepare(false);
+    RefreshBoxes();
+    queryHits.clear();
+    const btVector3 centre = ToBt(c);
+    const btDbvtVolume box = btDbvtVolume::FromCR(centre, r);
+    // Walk both broadphase trees ourselves: Bullet's own walk allocates its stack per call.
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        queryStack.clear();
+        queryStack.push_back(tree.m_root);
+        while (!queryStack.empty()) {
+            const btDbvtNode* node = queryStack.back();
+            queryStack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                queryStack.push_back(node->childs[0]);
+                queryStack.push_back(node->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            ForEachVolume(*this, object, [&](VolumeState& v, const btTransform& pose) {
+                if (Accepts(v, mask, triggers) && TouchesSphere(v.built, pose, centre, r)) queryHits.push_back(&v);
+            });
+        }
+    }
+    std::sort(queryHits.begin(), queryHits.end(), [](const VolumeState* a, const VolumeState* b) { return a->id < b->id; });
+    for (VolumeState* v : queryHits) out.push_back(v->volume);
+}
+
+void Impl::RefreshBoxes() {
+    // Bullet boxes moving bodies before it moves them; after a step the boxes lag.
+    if (!boxesStale) return;
+    world.updateAabbs();
+    boxesStale = false;
+}
+
+namespace {
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    const Impl& im;
+    uint32_t mask;
+    bool triggers;
+    VolumeState* best = nullptr;
+    btVector3 normal{0, 1, 0};
+
+    RayCallback(const Impl& i, uint32_t m, bool t) : im(i), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        VolumeState* v = im.VolumeOf(r.m_collisionObject, child);
+        if (!v || !Accepts(*v, mask, triggers)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = v;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+}  // namespace
+
+bool Impl::Raycast(const Vec3& o, const Vec3& d, float maxDistance, RaycastHit& hit, uint32_t mask,
+                   bool triggers) {
+    const float len = glm::length(d);
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    Prepare(false);
+    RefreshBoxes();
+    const Vec3 dir = d / len;
+    const btVector3 from = ToBt(o), to = ToBt(o + dir * std::min(maxDistance, 1e6f));
+    RayCallback cb(*this, mask, triggers);
+    world.rayTest(from, to, cb);
+    if (!cb.best) return false;
+    hit.distance = cb.m_closestHitFraction * std::min(maxDistance, 1e6f);
+    hit.point = o + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(cb.normal));
+    hit.volume = cb.best->volume;
+    hit.body = cb.best->body ? cb.best->body->body : nullptr;
+    return true;
+}
+
+// ------------------------------------------------------------------ debug lines
+
+namespace {
+void Circle(std::vector<DebugLine>& out, const btTransform& t, int axis, float r, float along, Color c) {
+    constexpr int N = 16;
+    auto at = [&](int i) {
+        const float a = 6.2831853f * static_cast<float>(i) / N;
+        btVector3 p(0, 0, 0);
+        p[(axis + 1) % 3] = r * std::cos(a);
+        p[(axis + 2) % 3] = r * std::sin(a);
+        p[axis] = along;
+        return FromBt(t(p));
+    };
+    for (int i = 0; i < N; ++i) out.push_back({at(i), at(i + 1), c});
+}
+
+void Outline(std::vector<DebugLine>& out, const VolumeParams& p, const btTransform& t, Color c) {
+    switch (p.shape) {
+        case VolumeShape::Box: {
+            const btVector3 h = ToBt(p.scaled);
+            auto corner = [&](int i) {
+                return FromBt(t(btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(), i & 4 ? h.z() : -h.z())));
+            };
+            for (int i = 0; i < 8; ++i) {
+                for (int bit : {1, 2, 4}) {
+                    if (!(i & bit)) out.push_back({corner(i), corner(i | bit), c});
+                }
+            }
+            break;
+        }
+        case VolumeShape::Sphere:
+            for (int axis = 0; axis < 3; ++axis) Circle(out, t, axis, p.scaled.x, 0, c);
+            break;
+        case VolumeShape::Capsule: {
+            const int axis = static_cast<int>(p.scaled.z);
+            const float h = p.scaled.y * 0.5f, r = p.scaled.x;
+            Circle(out, t, axis, r, h, c);
+            Circle(out, t, axis, r, -h, c);
+            Circle(out, t, axis, r * 0.7f, h + r * 0.7f, c);
+            Circle(out, t, axis, r * 0.7f, -h - r * 0.7f, c);
+            for (int k = 0; k < 4; ++k) {
+                btVector3 a(0, 0, 0);
+                a[(axis + 1 + k % 2) % 3] = k < 2 ? r : -r;
+                btVector3 b = a;
+                a[axis] = h;
+                b[axis] = -h;
+                out.push_back({FromBt(t(a)), FromBt(t(b)), c});
+            }
+            break;
+        }
+    }
+}
+}  // namespace
+
+void Impl::CollectDebugLines(std::vector<DebugLine>& out) const {
+    const Color still(0.6f, 0.6f, 0.6f), dynamic(0.2f, 0.9f, 0.3f), sleeping(0.1f, 0.45f, 0.15f),
+        kinematic(0.3f, 0.5f, 1.0f), trigger(1.0f, 0.85f, 0.2f), contact(1.0f, 0.2f, 0.2f);
+    for (int i = 0; i < world.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* o = world.getCollisionObjectArray()[i];
+        ForEachVolume(*this, o, [&](VolumeState& v, const btTransform& pose) {
+            Color c = still;
+            if (v.built.trigger) {
+                c = trigger;
+            } else if (v.body) {
+                c = v.body->kinematic ? kinematic : (v.body->rb->isActive() ? dynamic : sleeping);
+            }
+            Outline(out, v.built, pose, c);
+        });
+    }
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > 0.01f) continue;
+            const Vec3 a = FromBt(p.getPositionWorldOnB());
+            out.push_back({a, a + FromBt(p.m_normalWorldOnB) * 0.25f, contact});
+        }
+    }
+}
+
+}  // namespace platform::physics_detail
