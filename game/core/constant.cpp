@@ -1,19 +1,13 @@
 #include "game/core/constant.h"
 
-#include <cstdint>
 #include <string_view>
+
+#include "platform/animation/animator.h"
 
 namespace game {
 namespace {
-// The animator's name-to-id function (a 32-bit FNV-1a of the parameter name).
-int ParameterId(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
-    }
-    return static_cast<int>(h);
-}
+// Every id comes from the animator's own name-to-id function, once, here.
+int ParameterId(std::string_view name) { return platform::Animator::ParameterId(name); }
 }  // namespace
 
 const int Constant::ANIMATOR_HASH_IDLE = ParameterId("Idle");

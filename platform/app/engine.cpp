@@ -58,9 +58,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
 }
 
 Engine::~Engine() {
-    // Objects go before the systems they are registered with.
+    // Objects go before the systems they are registered with. The systems then
+    // shut down with an empty world in place, so that a system that unpublishes
+    // its services (or looks one up) on its way out finds a world, not a null one.
     world_.reset();
+    world_ = std::make_unique<World>();
     systems_.clear();
+    world_.reset();
 }
 
 void Engine::AddSystem(std::unique_ptr<System> system, int order) {
