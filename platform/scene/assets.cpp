@@ -1,5 +1,6 @@
 #include "platform/scene/assets.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 #include <sstream>
@@ -139,11 +140,13 @@ private:
 }  // namespace
 
 Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
-    std::ifstream in(full, std::ios::binary);
+    std::ifstream in(full, std::ios::binary | std::ios::ate);
     if (!in) throw SceneError(shownPath, "", "cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        throw SceneError(shownPath, "", "cannot read the file");
+    }
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

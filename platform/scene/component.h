@@ -3,7 +3,9 @@
 // the hooks below in the order the frame loop documents (engine.h); a component
 // never owns other objects, it names them through Refs.
 
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/handle.h"
 #include "platform/time/routine.h"
@@ -60,6 +62,17 @@ public:
     // The registered type of this component (null for unregistered test components).
     const TypeInfo* Type() const;
 
+    // Which of OnFrame / OnPhysicsStep this component's type overrides (HOOK_* bits).
+    // AddComponent<T> and the scene loader set it from the type, so that the
+    // frame passes call only components that have something to do; a component
+    // made some other way is called for both.
+    static constexpr uint8_t HOOK_FRAME = 1;
+    static constexpr uint8_t HOOK_PHYSICS_STEP = 2;
+    template <class T>
+    static constexpr uint8_t OverriddenHooks();
+    uint8_t Hooks() const { return hooks_; }
+    void SetHooks(uint8_t hooks) { hooks_ = hooks; }
+
 private:
     friend class World;
     friend class SceneObject;
@@ -73,10 +86,22 @@ private:
     bool live_ = false;     // OnEnable ran and OnDisable has not
     bool started_ = false;  // OnStart ran
     bool destroyed_ = false;
-    int frameSlot_ = -1;   // index in the world's frame list while live
+    uint8_t hooks_ = HOOK_FRAME | HOOK_PHYSICS_STEP;
+    int frameSlot_ = -1;    // index in the world's frame list while live and started
+    int physicsSlot_ = -1;  // index in the world's physics-step list while live and started
     int startSlot_ = -1;   // index in the world's start list while waiting for OnStart
     int routineCount_ = 0;
 };
+
+template <class T>
+constexpr uint8_t Component::OverriddenHooks() {
+    // &T::OnFrame names Component's own function (and has its type) unless T or
+    // one of its bases between overrides it.
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) hooks |= HOOK_FRAME;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) hooks |= HOOK_PHYSICS_STEP;
+    return hooks;
+}
 
 template <class T>
 void Component::CallAfter(float seconds, void (T::*method)()) {

@@ -404,7 +404,11 @@ template <class C>
 bool RegisterComponent(const char* name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
-    info->create = [] { return std::unique_ptr<Component>(new C()); };
+    info->create = [] {
+        auto c = std::unique_ptr<Component>(new C());
+        c->SetHooks(Component::OverriddenHooks<C>());
+        return c;
+    };
     if constexpr (HasDescribe<C>) {
         FieldTable<C> table(*info);
         C::Describe(table);

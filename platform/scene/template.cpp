@@ -1,6 +1,7 @@
 #include "platform/scene/template.h"
 
-#include <set>
+#include <algorithm>
+#include <string_view>
 
 #include "platform/scene/project.h"
 #include "platform/scene/scene_object.h"
@@ -18,11 +19,12 @@ void ReadVec3(const Json& j, Vec3& v, const std::string& file, const std::string
     FieldCodec<Vec3>::Read(j, v, ctx);
 }
 
-void ReadComponents(const Json& list, const std::string& file, const std::string& ptr, ObjectDesc& out) {
+// Field values are moved out of `list`: the parsed file is not needed afterwards.
+void ReadComponents(Json& list, const std::string& file, const std::string& ptr, ObjectDesc& out) {
     if (!list.is_array()) throw SceneError(file, ptr, "expected a list of components");
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string cptr = ptr + "/" + std::to_string(i);
-        const Json& cj = list[i];
+        Json& cj = list[i];
         if (!cj.is_object()) throw SceneError(file, cptr, "expected a component object");
         if (!cj.contains("type") || !cj["type"].is_string()) {
             throw SceneError(file, cptr + "/type", "a component needs a \"type\" name");
@@ -48,11 +50,11 @@ void ReadComponents(const Json& list, const std::string& file, const std::string
             const std::string fptr = cptr + "/" + it.key();
             const FieldInfo* f = type->FindField(it.key());
             if (!f) throw SceneError(file, fptr, "unknown field \"" + it.key() + "\" of " + typeName);
-            FieldValue fv{f, it.value(), file, fptr};
+            FieldValue fv{f, std::move(it.value()), file, fptr};
             bool replaced = false;
             for (auto& existing : target->fields) {
                 if (existing.field == f) {
-                    existing = fv;
+                    existing = std::move(fv);
                     replaced = true;
                 }
             }
@@ -75,12 +77,18 @@ size_t SceneDesc::CountObjects() const {
     return n;
 }
 
-ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::string& ptr) {
+namespace {
+
+// The project settings are read once per file, not once per object: looking
+// them up touches the file system.
+ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr, const ProjectSettings& project) {
     if (!j.is_object()) throw SceneError(file, ptr, "expected an object");
-    static const std::set<std::string> keys = {"use",   "name",  "tag",        "layer",   "active",
-                                               "position", "rotation", "scale", "components", "children"};
+    static constexpr std::string_view KEYS[] = {"use",      "name",     "tag",   "layer",      "active",
+                                                "position", "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!keys.count(it.key())) throw SceneError(file, ptr + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+        if (std::find(std::begin(KEYS), std::end(KEYS), it.key()) == std::end(KEYS)) {
+            throw SceneError(file, ptr + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+        }
     }
 
     ObjectDesc d;
@@ -102,7 +110,6 @@ ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::st
     d.file = file;
     d.pointer = ptr;
 
-    const auto project = ProjectSettings::Current();
     if (j.contains("name")) {
         if (!j["name"].is_string()) throw SceneError(file, ptr + "/name", "expected a text");
         d.name = j["name"].get<std::string>();
@@ -110,14 +117,14 @@ ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::st
     if (j.contains("tag")) {
         if (!j["tag"].is_string()) throw SceneError(file, ptr + "/tag", "expected a tag name");
         d.tag = j["tag"].get<std::string>();
-        if (!project->HasTag(d.tag)) {
+        if (!project.HasTag(d.tag)) {
             throw SceneError(file, ptr + "/tag", "tag \"" + d.tag + "\" is not in project.json");
         }
     }
     if (j.contains("layer")) {
         const Json& l = j["layer"];
         if (l.is_string()) {
-            d.layer = project->LayerIndex(l.get<std::string>());
+            d.layer = project.LayerIndex(l.get<std::string>());
             if (d.layer < 0) throw SceneError(file, ptr + "/layer", "layer \"" + l.get<std::string>() + "\" is not in project.json");
         } else if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
             d.layer = l.get<int>();
@@ -144,19 +151,27 @@ ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::st
     }
     if (j.contains("components")) ReadComponents(j["components"], file, ptr + "/components", d);
     if (j.contains("children")) {
-        const Json& ch = j["children"];
+        Json& ch = j["children"];
         if (!ch.is_array()) throw SceneError(file, ptr + "/children", "expected a list of objects");
         for (size_t i = 0; i < ch.size(); ++i) {
-            d.children.push_back(ParseObjectDesc(ch[i], file, ptr + "/children/" + std::to_string(i)));
+            d.children.push_back(ParseObject(ch[i], file, ptr + "/children/" + std::to_string(i), project));
         }
     }
     return d;
 }
 
+}  // namespace
+
+ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::string& ptr) {
+    Json copy = j;
+    return ParseObject(copy, file, ptr, *ProjectSettings::Current());
+}
+
 std::shared_ptr<const Template> Template::LoadAsset(const AssetSource& src) {
     auto t = std::make_shared<Template>();
     t->assetPath = src.path;
-    t->root = ParseObjectDesc(src.ReadJson(), src.path, "");
+    Json j = src.ReadJson();
+    t->root = ParseObject(j, src.path, "", *ProjectSettings::Current());
     return t;
 }
 
@@ -172,7 +187,7 @@ SceneObject* Template::Build(World& world, SceneObject* parent, const Vec3* posi
 }
 
 SceneDesc ParseSceneFile(const std::string& shownPath, const std::filesystem::path& fullPath) {
-    const Json j = Assets::ParseJsonFile(fullPath, shownPath);
+    Json j = Assets::ParseJsonFile(fullPath, shownPath);
     if (!j.is_object()) throw SceneError(shownPath, "", "expected {\"objects\": [...]}");
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() != "objects") throw SceneError(shownPath, "/" + it.key(), "unknown key \"" + it.key() + "\"");
@@ -182,9 +197,11 @@ SceneDesc ParseSceneFile(const std::string& shownPath, const std::filesystem::pa
     }
     SceneDesc s;
     s.file = shownPath;
-    const Json& objs = j["objects"];
+    Json& objs = j["objects"];
+    const auto project = ProjectSettings::Current();
+    s.roots.reserve(objs.size());
     for (size_t i = 0; i < objs.size(); ++i) {
-        s.roots.push_back(ParseObjectDesc(objs[i], shownPath, "/objects/" + std::to_string(i)));
+        s.roots.push_back(ParseObject(objs[i], shownPath, "/objects/" + std::to_string(i), *project));
     }
     return s;
 }

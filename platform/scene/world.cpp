@@ -21,6 +21,7 @@ void CompactNulls(V& v) {
 
 World::World() {
     frameList_.reserve(1024);
+    physicsList_.reserve(1024);
     startList_.reserve(1024);
     routines_.reserve(256);
     delayed_.reserve(64);
@@ -277,11 +278,31 @@ void World::OnComponentEnabledChanged(Component& c) {
     }
 }
 
+void World::AddToPasses(Component& c) {
+    if ((c.hooks_ & Component::HOOK_FRAME) && c.frameSlot_ < 0) {
+        c.frameSlot_ = static_cast<int>(frameList_.size());
+        frameList_.push_back(&c);
+    }
+    if ((c.hooks_ & Component::HOOK_PHYSICS_STEP) && c.physicsSlot_ < 0) {
+        c.physicsSlot_ = static_cast<int>(physicsList_.size());
+        physicsList_.push_back(&c);
+    }
+}
+
+void World::CompactPasses() {
+    // Disabled components left holes; close them outside the passes that walk the lists.
+    if (!frameListDirty_) return;
+    CompactNulls(frameList_);
+    CompactNulls(physicsList_);
+    for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
+    for (size_t i = 0; i < physicsList_.size(); ++i) physicsList_[i]->physicsSlot_ = static_cast<int>(i);
+    frameListDirty_ = false;
+}
+
 void World::EnableComponent(Component& c) {
     c.live_ = true;
     if (c.started_) {
-        c.frameSlot_ = static_cast<int>(frameList_.size());
-        frameList_.push_back(&c);
+        AddToPasses(c);
     } else if (c.startSlot_ < 0) {
         c.startSlot_ = static_cast<int>(startList_.size());
         startList_.push_back(&c);
@@ -296,15 +317,20 @@ void World::DisableComponent(Component& c) {
         c.frameSlot_ = -1;
         frameListDirty_ = true;
     }
+    if (c.physicsSlot_ >= 0) {
+        physicsList_[static_cast<size_t>(c.physicsSlot_)] = nullptr;
+        c.physicsSlot_ = -1;
+        frameListDirty_ = true;
+    }
     c.OnDisable();
 }
 
 // ---------------------------------------------------------------- frame passes
 
 void World::RunPhysicsStepHooks() {
-    const size_t n = frameList_.size();
+    const size_t n = physicsList_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (Component* c = frameList_[i]) c->OnPhysicsStep();
+        if (Component* c = physicsList_[i]) c->OnPhysicsStep();
     }
 }
 
@@ -318,10 +344,7 @@ void World::RunStartsAndFrames() {
         if (!c->live_ || c->destroyed_) continue;
         c->started_ = true;
         c->OnStart();
-        if (c->live_ && c->frameSlot_ < 0) {
-            c->frameSlot_ = static_cast<int>(frameList_.size());
-            frameList_.push_back(c);
-        }
+        if (c->live_) AddToPasses(*c);
     }
     startList_.clear();
     startListDirty_ = false;
@@ -331,11 +354,7 @@ void World::RunStartsAndFrames() {
     for (size_t i = 0; i < n; ++i) {
         if (Component* c = frameList_[i]) c->OnFrame();
     }
-    if (frameListDirty_) {
-        CompactNulls(frameList_);
-        for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
-        frameListDirty_ = false;
-    }
+    CompactPasses();
 }
 
 void World::RunEndOfFrame() {
@@ -352,25 +371,28 @@ void World::RunEndOfFrame() {
     }
     pendingComponentDestroys_.clear();
 
+    // Objects whose destroy is due go now. Their OnDestroy may destroy more at
+    // once, so take the due ones out first, then go round until none are left.
     const double now = time_.TimeSeconds();
-    // Handlers of OnDestroy may destroy more; loop until the due list is empty.
-    for (size_t i = 0; i < pendingDestroys_.size();) {
-        PendingDestroy& p = pendingDestroys_[i];
-        if (p.atTime < 0 || now + WAIT_EPSILON >= p.atTime) {
-            Ref<SceneObject> ref = p.object;
-            pendingDestroys_.erase(pendingDestroys_.begin() + static_cast<long>(i));
+    for (;;) {
+        dueDestroys_.clear();
+        size_t keep = 0;
+        for (size_t i = 0; i < pendingDestroys_.size(); ++i) {
+            PendingDestroy& p = pendingDestroys_[i];
+            if (!p.object) continue;
+            if (p.atTime < 0 || now + WAIT_EPSILON >= p.atTime) {
+                dueDestroys_.push_back(p.object);
+            } else {
+                pendingDestroys_[keep++] = p;
+            }
+        }
+        pendingDestroys_.resize(keep);
+        if (dueDestroys_.empty()) break;
+        for (const Ref<SceneObject>& ref : dueDestroys_) {
             if (SceneObject* o = ref.Get()) DestroyImmediate(o);
-        } else if (!p.object) {
-            pendingDestroys_.erase(pendingDestroys_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
         }
     }
-    if (frameListDirty_) {
-        CompactNulls(frameList_);
-        for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int>(i);
-        frameListDirty_ = false;
-    }
+    CompactPasses();
 }
 
 void World::DestroyUnkeptRoots() {
@@ -385,13 +407,8 @@ void World::DestroyUnkeptRoots() {
 }
 
 void World::RunApplicationQuit() {
-    const size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (Component* c = frameList_[i]) c->OnApplicationQuit();
-    }
-    for (Component* c : startList_) {
-        if (c) c->OnApplicationQuit();
-    }
+    // Every live component, in hierarchy order, whatever hooks it has.
+    for (Component* c : FindAll<Component>()) c->OnApplicationQuit();
 }
 
 // ---------------------------------------------------------------- routines

@@ -111,8 +111,11 @@ private:
     GameTime time_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> frameList_;  // started, live components
-    std::vector<Component*> startList_;  // live components waiting for OnStart
+    void AddToPasses(Component& c);
+    void CompactPasses();
+    std::vector<Component*> frameList_;    // started, live components with an OnFrame
+    std::vector<Component*> physicsList_;  // started, live components with an OnPhysicsStep
+    std::vector<Component*> startList_;    // live components waiting for OnStart
     bool frameListDirty_ = false;
     bool startListDirty_ = false;
 
@@ -121,6 +124,7 @@ private:
         double atTime;
     };
     std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<Ref<SceneObject>> dueDestroys_;  // scratch of RunEndOfFrame
     std::vector<Ref<Component>> pendingComponentDestroys_;
 
     struct RoutineEntry {

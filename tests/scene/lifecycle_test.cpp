@@ -148,6 +148,26 @@ TEST_F(Lifecycle, LaterObjectsOfALoadingSceneAreFindableFromOnCreate) {
     EXPECT_THAT(TakeJournal(), ElementsAre("found C"));
 }
 
+// Hooks overridden in a base class between Component and the component still run.
+int g_frames = 0, g_steps = 0;
+class Walker : public platform::Component {
+public:
+    void OnFrame() override { ++g_frames; }
+    void OnPhysicsStep() override { ++g_steps; }
+};
+class Runner : public Walker {};
+
+TEST_F(Lifecycle, HooksOverriddenByAnIntermediateBaseAreCalled) {
+    g_frames = g_steps = 0;
+    World().CreateObject("R")->AddComponent<Runner>();
+    std::unique_ptr<platform::Component> plain = std::make_unique<Runner>();
+    World().CreateObject("P")->AddComponent(std::move(plain));
+    for (int i = 0; i < 3; ++i) engine->Step();
+    EXPECT_EQ(g_frames, 6);
+    EXPECT_EQ(g_steps, 4);  // two steps in three frames, for each
+    static_assert(platform::Component::OverriddenHooks<Recorder>() == platform::Component::HOOK_FRAME);
+}
+
 TEST_F(Lifecycle, ChildrenKeepTheirOrder) {
     platform::SceneObject* p = World().CreateObject("P");
     for (const char* n : {"one", "two", "three"}) World().CreateObject(n, p);
