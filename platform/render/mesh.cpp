@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -7,9 +8,13 @@ namespace platform {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
-constexpr int SEGMENTS = 24;  // around a round shape: smooth enough at phone sizes, cheap to raster
+// Segments around a round shape per level of detail: the first is smooth at any
+// size on a phone; the last is for parts a few dozen pixels tall, and for shadows.
+constexpr int LOD_SEGMENTS[MESH_LOD_COUNT] = {24, 12, 8, 6};
 
 struct Builder {
+    explicit Builder(int segments_) : segments(segments_) {}
+    const int segments;  // around a round shape
     MeshData m;
     uint32_t Vertex(Vec3 p, Vec3 n) {
         m.vertices.push_back({p, glm::normalize(n)});
@@ -22,20 +27,20 @@ struct Builder {
     }
     // A flat face with corners in any rotational order and one normal.
     void Face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) { Quad(Vertex(a, n), Vertex(b, n), Vertex(c, n), Vertex(d, n)); }
-    // A grid of rings (latitude) × SEGMENTS+1 (longitude), from pos/normal functions.
+    // A grid of rings (latitude) × segments+1 (longitude), from pos/normal functions.
     template <class F>
     void Lathe(int rings, F point) {
         const auto base = static_cast<uint32_t>(m.vertices.size());
         for (int r = 0; r <= rings; ++r) {
-            for (int s = 0; s <= SEGMENTS; ++s) {
+            for (int s = 0; s <= segments; ++s) {
                 Vec3 p, n;
-                point(r, float(s) / SEGMENTS * 2 * PI, p, n);
+                point(r, float(s) / segments * 2 * PI, p, n);
                 Vertex(p, n);
             }
         }
-        const uint32_t row = SEGMENTS + 1;
+        const uint32_t row = segments + 1;
         for (int r = 0; r < rings; ++r) {
-            for (uint32_t s = 0; s < uint32_t(SEGMENTS); ++s) {
+            for (uint32_t s = 0; s < uint32_t(segments); ++s) {
                 const uint32_t a = base + uint32_t(r) * row + s;
                 Quad(a, a + 1, a + row + 1, a + row);
             }
@@ -44,11 +49,11 @@ struct Builder {
     void Disc(float y, float radius, Vec3 n) {
         const uint32_t centre = Vertex({0, y, 0}, n);
         const auto first = static_cast<uint32_t>(m.vertices.size());
-        for (int s = 0; s <= SEGMENTS; ++s) {
-            const float a = float(s) / SEGMENTS * 2 * PI;
+        for (int s = 0; s <= segments; ++s) {
+            const float a = float(s) / segments * 2 * PI;
             Vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n);
         }
-        for (uint32_t s = 0; s < uint32_t(SEGMENTS); ++s) Tri(centre, first + s, first + s + 1);
+        for (uint32_t s = 0; s < uint32_t(segments); ++s) Tri(centre, first + s, first + s + 1);
     }
 };
 
@@ -73,8 +78,8 @@ void OrientAndBound(MeshData& m) {
     }
 }
 
-MeshData BuildBox() {
-    Builder b;
+MeshData BuildBox(int segments) {
+    Builder b(segments);
     const float h = 0.5f;
     for (int axis = 0; axis < 3; ++axis) {
         for (int sign = -1; sign <= 1; sign += 2) {
@@ -89,9 +94,9 @@ MeshData BuildBox() {
     return b.m;
 }
 
-MeshData BuildSphere() {
-    Builder b;
-    const int rings = SEGMENTS / 2;
+MeshData BuildSphere(int segments) {
+    Builder b(segments);
+    const int rings = std::max(3, segments / 2);
     b.Lathe(rings, [&](int r, float a, Vec3& p, Vec3& n) {
         const float lat = PI * float(r) / rings - PI / 2;
         n = {std::cos(lat) * std::cos(a), std::sin(lat), std::cos(lat) * std::sin(a)};
@@ -100,9 +105,9 @@ MeshData BuildSphere() {
     return b.m;
 }
 
-MeshData BuildCapsule() {
-    Builder b;
-    const int cap = SEGMENTS / 4;  // rings per hemisphere
+MeshData BuildCapsule(int segments) {
+    Builder b(segments);
+    const int cap = std::max(1, segments / 4);  // rings per hemisphere
     const float radius = 0.5f, half = 0.5f;  // cylinder part from -0.5 to 0.5
     // Rings 0..cap: bottom hemisphere; cap+1..2cap+1: top hemisphere (the seam between is the body).
     b.Lathe(2 * cap + 1, [&](int r, float a, Vec3& p, Vec3& n) {
@@ -115,8 +120,8 @@ MeshData BuildCapsule() {
     return b.m;
 }
 
-MeshData BuildCylinder() {
-    Builder b;
+MeshData BuildCylinder(int segments) {
+    Builder b(segments);
     b.Lathe(1, [&](int r, float a, Vec3& p, Vec3& n) {
         n = {std::cos(a), 0, std::sin(a)};
         p = {n.x * 0.5f, r == 0 ? -1.0f : 1.0f, n.z * 0.5f};
@@ -126,8 +131,8 @@ MeshData BuildCylinder() {
     return b.m;
 }
 
-MeshData BuildCone() {
-    Builder b;
+MeshData BuildCone(int segments) {
+    Builder b(segments);
     // Side normals lean up by the slope (radius 0.5 over height 1).
     const float slope = 0.5f;
     b.Lathe(1, [&](int r, float a, Vec3& p, Vec3& n) {
@@ -139,29 +144,30 @@ MeshData BuildCone() {
     return b.m;
 }
 
-MeshData BuildPlane() {
-    Builder b;
+MeshData BuildPlane(int segments) {
+    Builder b(segments);
     b.Face({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
     return b.m;
 }
 
-MeshData BuildQuad() {
-    Builder b;
+MeshData BuildQuad(int segments) {
+    Builder b(segments);
     b.Face({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
     return b.m;
 }
 
-MeshData Build(MeshShape s) {
+MeshData Build(MeshShape s, int lod) {
+    const int n = LOD_SEGMENTS[lod];
     MeshData m;
     switch (s) {
-        case MeshShape::Box: m = BuildBox(); break;
-        case MeshShape::Sphere: m = BuildSphere(); break;
-        case MeshShape::Capsule: m = BuildCapsule(); break;
-        case MeshShape::Cylinder: m = BuildCylinder(); break;
-        case MeshShape::Cone: m = BuildCone(); break;
-        case MeshShape::Plane: m = BuildPlane(); break;
+        case MeshShape::Box: m = BuildBox(n); break;
+        case MeshShape::Sphere: m = BuildSphere(n); break;
+        case MeshShape::Capsule: m = BuildCapsule(n); break;
+        case MeshShape::Cylinder: m = BuildCylinder(n); break;
+        case MeshShape::Cone: m = BuildCone(n); break;
+        case MeshShape::Plane: m = BuildPlane(n); break;
         case MeshShape::Quad:
-        case MeshShape::Count: m = BuildQuad(); break;
+        case MeshShape::Count: m = BuildQuad(n); break;
     }
     OrientAndBound(m);
     return m;
@@ -169,14 +175,15 @@ MeshData Build(MeshShape s) {
 
 }  // namespace
 
-const MeshData& PrimitiveMesh(MeshShape shape) {
+const MeshData& PrimitiveMesh(MeshShape shape, int lod) {
+    constexpr size_t SHAPES = size_t(MeshShape::Count);
     static std::once_flag once;
-    static std::array<MeshData, size_t(MeshShape::Count)> meshes;
+    static std::array<MeshData, SHAPES * MESH_LOD_COUNT> meshes;
     std::call_once(once, [] {
-        for (size_t i = 0; i < meshes.size(); ++i) meshes[i] = Build(MeshShape(i));
+        for (size_t i = 0; i < meshes.size(); ++i) meshes[i] = Build(MeshShape(i % SHAPES), int(i / SHAPES));
     });
-    const auto i = static_cast<size_t>(shape);
-    return meshes[i < meshes.size() ? i : size_t(MeshShape::Box)];
+    const auto i = static_cast<size_t>(shape) < SHAPES ? static_cast<size_t>(shape) : size_t(MeshShape::Box);
+    return meshes[size_t(std::clamp(lod, 0, MESH_LOD_COUNT - 1)) * SHAPES + i];
 }
 
 }  // namespace platform

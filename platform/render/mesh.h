@@ -39,7 +39,13 @@ struct MeshData {
     Vec3 boundsMax{0, 0, 0};
 };
 
-// The mesh of a shape, built once and kept (thread-safe).
-const MeshData& PrimitiveMesh(MeshShape shape);
+// Levels of detail of the round shapes: 0 full (24 segments around), 1 (12), 2 (8),
+// 3 (6).
+// Flat shapes are the same at every level. The renderer picks a level by the size a
+// part has on the screen; shadows use a coarser one.
+inline constexpr int MESH_LOD_COUNT = 4;
+
+// The mesh of a shape at a level of detail, built once and kept (thread-safe).
+const MeshData& PrimitiveMesh(MeshShape shape, int lod = 0);
 
 }  // namespace platform

@@ -63,13 +63,15 @@ struct UiRectItem {
 
 struct UiTextItem {
     std::string text;
-    Vec2 min{0}, max{0};   // the box the text is laid out in
-    float size = 32;       // line height, pixels
+    Vec2 min{0}, max{0};  // the box the text is laid out in
+    float size = 32;      // line height, pixels
     Color color;
-    TextAnchor anchor = TextAnchor::Center;
-    bool middle = true;    // vertically centred in the box (else top)
+    float align = 0.5f;   // 0 left, 0.5 centre, 1 right
+    float valign = 0.5f;  // 0 top, 0.5 middle, 1 bottom
+    bool bold = true;
+    bool wrap = true;     // break lines at the box's width
     Color outlineColor{0, 0, 0, 0};
-    float outline = 0;     // fraction of the line height
+    float outline = 0;    // fraction of the line height
 };
 
 struct UiItem {

@@ -1,0 +1,198 @@
+#include "platform/render/font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/services/log.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* FONT_FILES[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+
+// Printable ASCII plus the few signs the game's labels use (×, •, …, °).
+std::vector<uint32_t> Codepoints() {
+    std::vector<uint32_t> cps;
+    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+    for (uint32_t c : {0xD7u, 0x2022u, 0x2026u, 0xB0u}) cps.push_back(c);
+    std::sort(cps.begin(), cps.end());
+    return cps;
+}
+
+// Decodes one UTF-8 sequence; malformed bytes read as '?'.
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra < 0) return '?';
+    uint32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+const FontAtlas& FontAtlas::Get() {
+    static std::once_flag once;
+    static FontAtlas* atlas = nullptr;
+    std::call_once(once, [] { atlas = new FontAtlas(); });
+    return *atlas;
+}
+
+FontAtlas::FontAtlas() : pixels_(size_t(ATLAS_SIZE) * ATLAS_SIZE, 0) {
+    int penX = 1, penY = 1, rowHeight = 0;
+    empty_ = false;
+    for (int f = 0; f < 2; ++f) Bake(faces_[f], FONT_FILES[f], penX, penY, rowHeight);
+    if (faces_[0].glyphs.empty() && !faces_[1].glyphs.empty()) faces_[0] = faces_[1];
+    if (faces_[1].glyphs.empty() && !faces_[0].glyphs.empty()) faces_[1] = faces_[0];
+    empty_ = faces_[0].glyphs.empty();
+}
+
+void FontAtlas::Bake(Face& face, const char* path, int& penX, int& penY, int& rowHeight) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        Log::Error(std::string("font: cannot read ") + path + "; text will not be drawn");
+        return;
+    }
+    face.scale = stbtt_ScaleForPixelHeight(&info, BAKE_PIXELS);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    face.ascent = float(ascent) * face.scale;
+    face.lineHeight = float(ascent - descent) * face.scale;
+
+    const auto cps = Codepoints();
+    const int pad = static_cast<int>(SDF_PADDING);
+    for (uint32_t cp : cps) {
+        Glyph g;
+        g.codepoint = cp;
+        int adv = 0, lsb = 0;
+        stbtt_GetCodepointHMetrics(&info, int(cp), &adv, &lsb);
+        g.advance = float(adv) * face.scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = stbtt_GetCodepointSDF(&info, face.scale, int(cp), pad, 128, 128.0f / SDF_PADDING, &w,
+                                                   &h, &xoff, &yoff);
+        if (sdf) {
+            if (penX + w + 1 > ATLAS_SIZE) {
+                penX = 1;
+                penY += rowHeight + 1;
+                rowHeight = 0;
+            }
+            if (penY + h + 1 <= ATLAS_SIZE) {
+                for (int y = 0; y < h; ++y) {
+                    std::copy_n(sdf + y * w, w, pixels_.begin() + (penY + y) * ATLAS_SIZE + penX);
+                }
+                g.offset = {float(xoff), float(yoff)};
+                g.size = {float(w), float(h)};
+                g.uvMin = Vec2(float(penX), float(penY)) / float(ATLAS_SIZE);
+                g.uvMax = Vec2(float(penX + w), float(penY + h)) / float(ATLAS_SIZE);
+                penX += w + 1;
+                rowHeight = std::max(rowHeight, h);
+            }
+            stbtt_FreeSDF(sdf, nullptr);
+        }
+        face.glyphs.push_back(g);
+    }
+    for (uint32_t a : cps) {
+        for (uint32_t b : cps) {
+            const int k = stbtt_GetCodepointKernAdvance(&info, int(a), int(b));
+            if (k != 0) face.kerning.emplace_back((uint64_t(a) << 32) | b, float(k) * face.scale);
+        }
+    }
+    std::sort(face.kerning.begin(), face.kerning.end());
+}
+
+const FontAtlas::Glyph* FontAtlas::Face::Find(uint32_t cp) const {
+    auto it = std::lower_bound(glyphs.begin(), glyphs.end(), cp,
+                               [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
+    if (it != glyphs.end() && it->codepoint == cp) return &*it;
+    if (cp != '?') return Find('?');
+    return nullptr;
+}
+
+float FontAtlas::Kern(const Face& face, uint32_t a, uint32_t b) const {
+    const uint64_t key = (uint64_t(a) << 32) | b;
+    auto it = std::lower_bound(face.kerning.begin(), face.kerning.end(), key,
+                               [](const std::pair<uint64_t, float>& e, uint64_t k) { return e.first < k; });
+    return it != face.kerning.end() && it->first == key ? it->second : 0.0f;
+}
+
+float FontAtlas::LineWidth(std::string_view text, FontFace which) const {
+    const Face& face = faces_[int(which)];
+    if (face.glyphs.empty()) return 0;
+    float x = 0;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') break;
+        const Glyph* g = face.Find(cp);
+        if (!g) continue;
+        if (prev) x += Kern(face, prev, cp);
+        x += g->advance;
+        prev = cp;
+    }
+    return x / face.lineHeight;
+}
+
+TextLayout FontAtlas::Layout(std::string_view text, FontFace which, float maxWidth, float align) const {
+    TextLayout out;
+    const Face& face = faces_[int(which)];
+    if (face.glyphs.empty()) return out;
+
+    // Break into lines: hard breaks first, then greedy word wrap.
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view para = text.substr(start, end - start);
+        while (maxWidth > 0 && LineWidth(para, which) > maxWidth) {
+            size_t cut = std::string_view::npos;
+            for (size_t sp = para.find(' '); sp != std::string_view::npos; sp = para.find(' ', sp + 1)) {
+                if (LineWidth(para.substr(0, sp), which) > maxWidth) break;
+                cut = sp;
+            }
+            if (cut == std::string_view::npos || cut == 0) break;  // one long word stays whole
+            lines.push_back(para.substr(0, cut));
+            para = para.substr(cut + 1);
+        }
+        lines.push_back(para);
+        start = end + 1;
+    }
+
+    const float inv = 1.0f / face.lineHeight;
+    float widest = 0;
+    for (const auto line : lines) widest = std::max(widest, LineWidth(line, which));
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const float width = LineWidth(lines[l], which);
+        float x = (widest - width) * align * face.lineHeight;
+        const float baseline = face.ascent + float(l) * face.lineHeight;
+        uint32_t prev = 0;
+        for (size_t i = 0; i < lines[l].size();) {
+            const uint32_t cp = NextCodepoint(lines[l], i);
+            const Glyph* g = face.Find(cp);
+            if (!g) continue;
+            if (prev) x += Kern(face, prev, cp);
+            if (g->size.x > 0) {
+                const Vec2 p(x + g->offset.x, baseline + g->offset.y);
+                out.quads.push_back({p * inv, (p + g->size) * inv, g->uvMin, g->uvMax});
+            }
+            x += g->advance;
+            prev = cp;
+        }
+    }
+    out.lines = static_cast<int>(lines.size());
+    out.size = {widest, float(lines.size())};
+    return out;
+}
+
+}  // namespace platform

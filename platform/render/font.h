@@ -1,0 +1,79 @@
+#pragma once
+// FontAtlas: DejaVu Sans (bold and book) baked once into one signed-distance-field
+// atlas (stb_truetype), so one texture draws crisp labels and outlines at any size,
+// from a popup's "x5" to a 200-pixel title. Layout is plain CPU work and runs
+// headless too (measuring text needs no window).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/math.h"
+
+namespace platform {
+
+enum class FontFace { Bold = 0, Book = 1 };
+
+// One glyph placed by a layout: a rectangle in layout units (a line is 1 high, y
+// down from the top of the first line) and its atlas rectangle (0..1).
+struct GlyphQuad {
+    Vec2 min, max;
+    Vec2 uvMin, uvMax;
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> quads;
+    Vec2 size{0, 0};  // extent of the laid-out text in line units
+    int lines = 0;
+};
+
+class FontAtlas {
+public:
+    static constexpr int ATLAS_SIZE = 1024;
+    // Distance in bake pixels that the field spans either side of an edge; in
+    // the shader an alpha of 0.5 is the glyph's edge.
+    static constexpr float SDF_PADDING = 8;
+    static constexpr float BAKE_PIXELS = 56;  // line height the glyphs are baked at
+
+    // The shared atlas, baked on first use (thread-safe). Missing font files leave
+    // it empty: text then draws nothing, and one error is logged.
+    static const FontAtlas& Get();
+
+    // Lays out UTF-8 text: '\n' breaks lines; with maxWidth > 0 (line units) lines
+    // also break between words that would overflow. `align` 0 left, 0.5 centre, 1 right.
+    TextLayout Layout(std::string_view text, FontFace face, float maxWidth = 0, float align = 0.5f) const;
+    // Width of one line of text in line units.
+    float LineWidth(std::string_view text, FontFace face) const;
+
+    const std::vector<uint8_t>& Pixels() const { return pixels_; }  // ATLAS_SIZE² single channel
+    bool Empty() const { return empty_; }
+    // How much of a line unit one SDF padding step is (the outline width limit).
+    float PaddingInLineUnits() const { return SDF_PADDING / BAKE_PIXELS; }
+
+private:
+    FontAtlas();
+    struct Glyph {
+        uint32_t codepoint = 0;
+        Vec2 offset{0, 0};  // top-left relative to the pen on the baseline, bake pixels, y down
+        Vec2 size{0, 0};    // bake pixels
+        Vec2 uvMin{0, 0}, uvMax{0, 0};
+        float advance = 0;  // bake pixels
+    };
+    struct Face {
+        std::vector<Glyph> glyphs;  // sorted by codepoint
+        std::vector<std::pair<uint64_t, float>> kerning;  // (a << 32 | b) -> bake pixels, sorted
+        float scale = 0;      // stb scale for BAKE_PIXELS
+        float ascent = 0;     // bake pixels
+        float lineHeight = 0; // bake pixels
+        const Glyph* Find(uint32_t cp) const;
+    };
+    void Bake(Face& face, const char* path, int& penX, int& penY, int& rowHeight);
+    float Kern(const Face& face, uint32_t a, uint32_t b) const;
+
+    Face faces_[2];
+    std::vector<uint8_t> pixels_;
+    bool empty_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#pragma once
+// GlRenderer: draws one RenderQueue with OpenGL 3.3 core. Private to
+// platform/render (the Render system owns it); GL handles are plain integers here
+// so that this header pulls in no GL header.
+//
+// A frame: shadow map (directional light, four hardware-compared PCF taps),
+// opaque meshes, the sky gradient behind them (one instanced draw per primitive shape, the
+// material values are per instance; coarser levels of detail for small parts
+// and for shadows; nothing outside the view or the light is sent), see-through meshes (sorted, instanced),
+// then one sprite batch for ribbons, particles and world texts, the physics debug
+// lines, and one batch for the whole interface (rounded rectangles and SDF text).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/render_queue.h"
+
+namespace platform {
+
+struct FrameView {
+    Mat4 view{1};
+    Mat4 projection{1};
+    Vec3 eye{0};
+    Vec3 forward{0, 0, 1};
+    glm::ivec2 framebuffer{540, 960};  // pixels drawn
+    float uiScale = 1;                 // framebuffer pixels per interface (window) pixel
+};
+
+struct Lighting {
+    Vec3 direction = glm::normalize(Vec3(-0.56f, -0.77f, 0.32f));  // where the light travels
+    Color color{1, 0.97f, 0.9f, 1};
+    float intensity = 1.05f;
+    Color skyTop{0.36f, 0.62f, 0.95f, 1};
+    Color skyHorizon{0.80f, 0.90f, 0.98f, 1};
+    Color groundAmbient{0.50f, 0.46f, 0.42f, 1};  // light bounced from below
+    Color skyAmbient{0.62f, 0.70f, 0.82f, 1};     // light from the sky
+    float fogStart = 40;  // world units from the eye
+    float fogEnd = 140;
+    bool shadows = true;
+    float shadowStrength = 0.6f;  // 0 no darkening .. 1 black shadows
+    float shadowDistance = 45;    // world units covered in front of the eye
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int meshInstances = 0;  // submitted
+    int meshesDrawn = 0;    // inside the view
+    int triangles = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles shaders and makes buffers (the context must be current). False and `error` on failure.
+    bool Init(std::string& error);
+    void Draw(const RenderQueue& queue, const FrameView& view, const Lighting& light);
+    // The default framebuffer as RGBA rows, top row first.
+    std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
+    const FrameStats& Stats() const { return stats_; }
+
+private:
+    struct SpriteVertex {
+        Vec3 position;
+        Vec2 uv;
+        Color color;
+        Color color2;  // outline colour (text)
+        Vec4 params;   // per mode; w is the mode
+    };
+    void DrawShadows(const Mat4& lightViewProj);
+    void DrawMeshes(const FrameView& view, const Lighting& light, const Mat4& lightViewProj, bool transparent);
+    void DrawSky(const FrameView& view, const Lighting& light);
+    void BuildSprites(const RenderQueue& q, const FrameView& view);
+    void BuildUi(const RenderQueue& q, const FrameView& view);
+    void AddText(std::vector<SpriteVertex>& out, const std::string& text, bool bold, const Mat4& toWorld,
+                 float maxWidth, float align, const Color& color, const Color& outlineColor, float outline,
+                 Vec2 anchorShift);
+    void FlushSprites(const std::vector<SpriteVertex>& verts, const Mat4& viewProj, const FrameView& view,
+                      const Lighting& light, bool fog);
+    void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
+
+    unsigned meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0, shadowVao = 0;
+        int indexCount = 0;
+    };
+    // One per shape and level of detail: slot = lod × shapes + shape.
+    static constexpr size_t SHAPES = size_t(MeshShape::Count);
+    static constexpr size_t MESH_SLOTS = SHAPES * MESH_LOD_COUNT;
+    std::array<GpuMesh, MESH_SLOTS> meshes_{};
+    std::array<float, SHAPES> localRadius_{};  // bounding sphere of each shape about its centre
+    unsigned instanceVbo_ = 0;
+    unsigned spriteVao_ = 0, spriteVbo_ = 0;
+    unsigned lineVao_ = 0, lineVbo_ = 0;
+    unsigned emptyVao_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    unsigned fontTex_ = 0;
+    int shadowSize_ = 1536;
+
+    // Per frame, kept to reuse their memory.
+    struct InstanceData {
+        float model[16];
+        float normal[12];  // three columns, padded to vec4
+        float color[4];
+        float emission[4];  // rgb, shininess
+        float receive;
+    };
+    std::array<std::vector<InstanceData>, MESH_SLOTS> opaque_;
+    std::array<std::vector<InstanceData>, MESH_SLOTS> shadowCasters_;
+    struct Transparent {
+        float depth;
+        size_t slot;
+        const MeshInstance* instance;
+    };
+    std::vector<Transparent> transparent_;
+    std::vector<InstanceData> scratch_;
+    std::vector<SpriteVertex> sprites_;
+    std::vector<SpriteVertex> ui_;
+    std::vector<float> debugLines_;
+    FrameStats stats_;
+};
+
+}  // namespace platform

@@ -1,0 +1,219 @@
+#pragma once
+// GLSL 3.30 sources of the renderer's programs (private to platform/render).
+
+namespace platform::shaders {
+
+inline constexpr const char* MESH_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;   // 2..5
+layout(location = 6) in vec4 iN0;
+layout(location = 7) in vec4 iN1;
+layout(location = 8) in vec4 iN2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmission;  // rgb, shininess
+layout(location = 11) in float iReceive;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vEmission;
+out float vReceive;
+out vec4 vLight;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
+    vColor = iColor;
+    vEmission = iEmission;
+    vReceive = iReceive;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* MESH_FS = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vEmission;
+in float vReceive;
+in vec4 vLight;
+uniform sampler2DShadow uShadow;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform float uShadowStrength;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 fragColor;
+
+vec3 Linear(vec3 c) { return c * c; }
+
+float Shadow(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = mix(0.0025, 0.0006, clamp(ndl, 0.0, 1.0));
+    // Four hardware-compared (bilinear) taps on a rotated grid: a soft 3-texel edge.
+    vec2 o = vec2(uShadowTexel);
+    float s = texture(uShadow, vec3(p.xy + vec2(-0.4, -1.2) * o, p.z - bias))
+            + texture(uShadow, vec3(p.xy + vec2(1.2, -0.4) * o, p.z - bias))
+            + texture(uShadow, vec3(p.xy + vec2(0.4, 1.2) * o, p.z - bias))
+            + texture(uShadow, vec3(p.xy + vec2(-1.2, 0.4) * o, p.z - bias));
+    return s * 0.25;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -uLightDir;
+    vec3 v = normalize(uEye - vWorld);
+    float ndl = dot(n, l);
+    // Wrapped diffuse: the shaded side keeps some form instead of going flat.
+    float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+    float shadow = (uShadows == 1 && vReceive > 0.5) ? Shadow(ndl) : 1.0;
+    shadow = min(shadow, smoothstep(-0.3, 0.1, ndl));
+    vec3 albedo = Linear(vColor.rgb);
+    vec3 ambient = mix(Linear(uGroundAmbient), Linear(uSkyAmbient), n.y * 0.5 + 0.5);
+    float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, shadow);
+    vec3 color = albedo * (ambient + Linear(uLightColor) * direct);
+    float shin = vEmission.a;
+    if (shin > 0.0) {
+        vec3 h = normalize(l + v);
+        color += Linear(uLightColor) * pow(max(dot(n, h), 0.0), mix(12.0, 96.0, shin)) * shin * 0.5 * shadow;
+    }
+    // A soft rim keeps toy-like shapes apart from the ground behind them.
+    color += albedo * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+    color += Linear(vEmission.rgb);
+    float fog = smoothstep(uFogStart, uFogEnd, length(vWorld - uEye));
+    color = mix(color, Linear(uFogColor), fog);
+    fragColor = vec4(sqrt(max(color, vec3(0.0))), vColor.a);
+}
+)";
+
+inline constexpr const char* SHADOW_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* SHADOW_FS = R"(#version 330 core
+void main() {}
+)";
+
+inline constexpr const char* SKY_VS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
+}
+)";
+
+inline constexpr const char* SKY_FS = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float t = smoothstep(-0.05, 0.55, dir.y);
+    vec3 c = mix(uHorizon, uTop, t);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Ribbons, particles, texts (world and interface) and rounded rectangles, one program.
+// params.w picks the shape: 0 rounded rectangle, 1 SDF glyph, 2 soft dot, 3 solid, 4 ribbon.
+inline constexpr const char* SPRITE_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aColor2;
+layout(location = 4) in vec4 aParams;
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform int uFog;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vParams;
+out float vFog;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vColor2 = aColor2;
+    vParams = aParams;
+    vFog = uFog == 1 ? smoothstep(uFogStart, uFogEnd, length(aPos - uEye)) : 0.0;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* SPRITE_FS = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vParams;
+in float vFog;
+uniform sampler2D uFont;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    int mode = int(vParams.w + 0.5);
+    vec4 c = vColor;
+    if (mode == 0) {
+        // Rounded rectangle: vUv is the offset from the centre in pixels.
+        vec2 half_ = vParams.xy;
+        float r = min(vParams.z, min(half_.x, half_.y));
+        vec2 q = abs(vUv) - half_ + vec2(r);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        float soft = max(vColor2.r, 0.5);
+        c.a *= 1.0 - smoothstep(-soft, soft, d);
+    } else if (mode == 1) {
+        float d = texture(uFont, vUv).r;
+        float w = max(fwidth(d) * 0.75, 0.002);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        float edge = 0.5 - vParams.x;
+        float outline = vParams.x > 0.0 ? smoothstep(edge - w, edge + w, d) : 0.0;
+        float a = fill * vColor.a + (1.0 - fill) * outline * vColor2.a;
+        vec3 rgb = mix(vColor2.rgb, vColor.rgb, fill);
+        c = vec4(rgb, a);
+    } else if (mode == 2) {
+        float d = length(vUv);
+        c.a *= 1.0 - smoothstep(0.55, 1.0, d);
+    } else if (mode == 4) {
+        c.a *= 1.0 - smoothstep(0.6, 1.0, abs(vUv.y));
+    }
+    if (c.a <= 0.003) discard;
+    c.rgb = mix(c.rgb, uFogColor, vFog);
+    fragColor = c;
+}
+)";
+
+inline constexpr const char* LINE_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* LINE_FS = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+}  // namespace platform::shaders

@@ -1,0 +1,246 @@
+#include "platform/render/render_system.h"
+
+#include <SDL2/SDL.h>
+#include <stb_image_write.h>
+
+#include <system_error>
+
+#include "platform/app/engine.h"
+#include "platform/camera/camera.h"
+#include "platform/camera/camera_rig.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/lighting.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_burst.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/render/world_text.h"
+#include "platform/services/log.h"
+#include "platform/ui/ui.h"
+
+namespace platform {
+
+Render::Render(Engine& engine) : engine_(engine) {
+    engine.GetWorld().SetService<Render>(this);
+    const EngineConfig& cfg = engine.Config();
+    if (cfg.headless && !cfg.offscreen) return;
+
+    Window::Options opt;
+    opt.width = std::max(16, cfg.width);
+    opt.height = std::max(16, cfg.height);
+    opt.offscreen = cfg.offscreen;
+    std::string error;
+    window_ = Window::Open(opt, error);
+    if (window_) {
+        auto gl = std::make_unique<GlRenderer>();
+        if (gl->Init(error)) gl_ = std::move(gl);
+    }
+    if (!gl_) {
+        Log::Error("render: " + error + "; continuing without drawing");
+        window_.reset();
+        return;
+    }
+    UpdateSize();  // the first frame's layout already sees the real size
+}
+
+Render::~Render() {
+    gl_.reset();  // GL objects go while the context is still there
+    window_.reset();
+}
+
+int Render::DrawCalls() const { return gl_ ? gl_->Stats().drawCalls : 0; }
+int Render::MeshInstances() const { return gl_ ? gl_->Stats().meshInstances : 0; }
+
+void Render::UpdateSize() {
+    framebuffer_ = window_->DrawableSize();
+    // Pointer events arrive in window units, which on a high-DPI screen are fewer
+    // than the drawn pixels: the interface and the pointer use window units.
+    int w = 0, h = 0;
+    if (SDL_Window* sdl = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(sdl, &w, &h);
+    if (w <= 0 || h <= 0) w = framebuffer_.x, h = framebuffer_.y;
+    Input* input = engine_.GetWorld().Service<Input>();
+    if (input && (w != windowSize_.x || h != windowSize_.y || input->ScreenWidth() != w ||
+                  input->ScreenHeight() != h)) {
+        input->SetScreenSize(w, h);
+    }
+    windowSize_ = {w, h};
+}
+
+void Render::ReadInput() {
+    if (!window_) return;
+    UpdateSize();
+    Input* input = engine_.GetWorld().Service<Input>();
+    if (input && input->KeyPressed(Key::F3)) physicsDebug_ = !physicsDebug_;
+    if (input && input->KeyPressed(Key::F12)) {
+        const auto file = ScreenshotFolder() / ("blastline_" + std::to_string(++shotsTaken_) + ".png");
+        if (SaveScreenshot(file)) Log::Info("screenshot: " + file.string());
+    }
+}
+
+std::filesystem::path Render::ScreenshotFolder() const {
+    std::filesystem::path dir = engine_.Config().dataDir;
+    if (dir.empty()) {
+        if (char* pref = SDL_GetPrefPath("Blastline", "Blastline")) {
+            dir = pref;
+            SDL_free(pref);
+        } else {
+            dir = ".";
+        }
+    }
+    return dir / "screenshots";
+}
+
+FrameView Render::View() const {
+    FrameView v;
+    v.framebuffer = framebuffer_;
+    v.uiScale = windowSize_.x > 0 ? float(framebuffer_.x) / float(windowSize_.x) : 1.0f;
+    const float aspect = float(std::max(1, framebuffer_.x)) / float(std::max(1, framebuffer_.y));
+    World& world = engine_.GetWorld();
+    Camera* cam = nullptr;
+    if (auto* rig = world.Service<CameraRig>()) cam = rig->Main();
+    if (!cam) {
+        if (SceneObject* o = world.FindObjectWithTag("MainCamera")) cam = o->GetComponent<Camera>();
+    }
+    if (!cam) cam = world.FindFirst<Camera>();
+    if (cam && cam->IsActiveAndEnabled()) {
+        v.view = cam->ViewMatrix();
+        v.projection = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClipPlane,
+                                             cam->farClipPlane);
+        v.eye = cam->Object().Position();
+        v.forward = cam->Object().Forward();
+    } else {
+        // No camera in the scene: look at the origin from behind and above.
+        v.eye = {0, 9, -12};
+        v.forward = glm::normalize(Vec3(0, 0, 4) - v.eye);
+        v.view = glm::lookAtLH(v.eye, v.eye + v.forward, VEC_UP);
+        v.projection = glm::perspectiveLH_NO(glm::radians(60.0f), aspect, 0.3f, 500.0f);
+    }
+    return v;
+}
+
+Lighting Render::SceneLighting() const {
+    Lighting l;
+    World& world = engine_.GetWorld();
+    if (auto* sun = world.FindFirst<DirectionalLight>()) {
+        l.direction = sun->Object().Forward();
+        l.color = sun->color;
+        l.intensity = sun->intensity;
+        l.shadows = sun->shadows;
+        l.shadowStrength = sun->shadowStrength;
+        l.shadowDistance = sun->shadowDistance;
+    }
+    if (auto* env = world.FindFirst<Environment>()) {
+        l.skyTop = env->skyTop;
+        l.skyHorizon = env->skyHorizon;
+        l.skyAmbient = env->skyAmbient;
+        l.groundAmbient = env->groundAmbient;
+        l.fogStart = env->fogStart;
+        l.fogEnd = env->fogEnd;
+    }
+    return l;
+}
+
+void Render::Gather() {
+    queue_.Clear();
+    World& world = engine_.GetWorld();
+    for (Renderer* r : world.FindAll<Renderer>()) {
+        if (r->visible) r->Submit(queue_);
+    }
+    for (WorldText* t : world.FindAll<WorldText>()) t->Submit(queue_);
+    for (LineRenderer* l : world.FindAll<LineRenderer>()) l->Submit(queue_);
+    for (ParticleBurst* p : world.FindAll<ParticleBurst>()) p->Submit(queue_);
+
+    if (physicsDebug_) {
+        if (auto* physics = world.Service<Physics>()) {
+            std::vector<DebugLine> lines;
+            physics->CollectDebugLines(lines);
+            for (const DebugLine& d : lines) queue_.debugLines.push_back({{d.a, d.b}, 1, d.color, d.color});
+        }
+    }
+
+    if (auto* ui = world.Service<Ui>()) {
+        for (const UiDrawItem& d : ui->DrawList()) {
+            UiItem item;
+            const Vec2 mn(d.rect.x, d.rect.y), mx(d.rect.x + d.rect.width, d.rect.y + d.rect.height);
+            if (d.kind == UiDrawItem::Kind::Image) {
+                item.kind = UiItem::Kind::Rect;
+                item.rect = {mn, mx, d.color, d.cornerRadius};
+            } else {
+                if (!d.text) continue;
+                item.kind = UiItem::Kind::Text;
+                UiTextItem& t = item.text;
+                t.text = d.text->text;
+                t.min = mn;
+                t.max = mx;
+                t.size = d.fontSize;
+                t.color = d.color;
+                t.align = d.text->alignment == TextAlign::Left ? 0.0f : d.text->alignment == TextAlign::Right ? 1.0f : 0.5f;
+                t.valign = d.text->verticalAlignment == TextVerticalAlign::Top      ? 0.0f
+                           : d.text->verticalAlignment == TextVerticalAlign::Bottom ? 1.0f
+                                                                                    : 0.5f;
+                t.bold = d.text->bold;
+                t.wrap = d.text->wrap;
+            }
+            queue_.ui.push_back(std::move(item));
+        }
+    }
+}
+
+void Render::Frame(bool present) {
+    UpdateSize();
+    Gather();
+    gl_->Draw(queue_, View(), SceneLighting());
+    ++framesDrawn_;
+    const EngineConfig& cfg = engine_.Config();
+    if (!cfg.screenshotPath.empty() && !screenshotTaken_ && cfg.screenshotFrame >= 0 &&
+        engine_.GetWorld().Time().FrameCount() >= cfg.screenshotFrame) {
+        screenshotTaken_ = true;
+        WritePng(cfg.screenshotPath);
+    }
+    if (present) window_->SwapBuffers();
+}
+
+void Render::Present() {
+    if (gl_) Frame(true);
+}
+
+bool Render::WritePng(const std::filesystem::path& file) {
+    const auto pixels = gl_->ReadPixels(framebuffer_);
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.string().c_str(), framebuffer_.x, framebuffer_.y, 4, pixels.data(), framebuffer_.x * 4)) {
+        Log::Error("screenshot: cannot write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+bool Render::SaveScreenshot(const std::filesystem::path& file) {
+    if (!gl_) {
+        Log::Warn("screenshot: nothing is drawn in a headless run");
+        return false;
+    }
+    Frame(false);
+    return WritePng(file);
+}
+
+void Render::OnQuit() {
+    const EngineConfig& cfg = engine_.Config();
+    if (cfg.screenshotPath.empty() || screenshotTaken_) return;
+    screenshotTaken_ = true;
+    if (SaveScreenshot(cfg.screenshotPath)) Log::Info("screenshot: " + cfg.screenshotPath);
+}
+
+void Render::AddToReport(nlohmann::json& report) {
+    report["render"] = {{"drawing", Drawing()},
+                        {"framesDrawn", framesDrawn_},
+                        {"drawCalls", DrawCalls()},
+                        {"meshInstances", MeshInstances()},
+                        {"framebuffer", {framebuffer_.x, framebuffer_.y}}};
+}
+
+BLASTLINE_SYSTEM(Render, 90);
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// Render: the engine system (order 90) that draws each frame in the Present phase,
+// after the camera rig and the interface layout. A world service:
+// `GetWorld().Service<Render>()`.
+//
+// With a window (not headless, or offscreen) it opens the SDL window and GL
+// context, tells the Input service the window's size each frame, gathers the live
+// renderers, texts, lines, particles and the interface into one RenderQueue and
+// draws it from the main camera (CameraRig::Main(); a camera tagged "MainCamera";
+// any camera; a default view). Headless it draws nothing and opens nothing, while
+// every component's data keeps working.
+//
+// Screenshots: EngineConfig::screenshotPath at screenshotFrame (or, without a
+// frame, of the last frame, at quit); F12 writes one into the data directory's
+// screenshots/ folder. F3 toggles the physics debug lines.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/system.h"
+#include "platform/render/render_queue.h"
+
+namespace platform {
+
+class Engine;
+class Window;
+class GlRenderer;
+struct FrameView;
+struct Lighting;
+
+class Render final : public System {
+public:
+    static constexpr int ORDER = 90;
+    explicit Render(Engine& engine);
+    ~Render() override;
+
+    // True when frames are drawn (a window or an offscreen surface is up).
+    bool Drawing() const { return gl_ != nullptr; }
+    // The last frame's numbers (zero when nothing is drawn).
+    int DrawCalls() const;
+    int MeshInstances() const;
+    // Size of the drawn frame in pixels.
+    glm::ivec2 FramebufferSize() const { return framebuffer_; }
+
+    // Writes a PNG of the frame as drawn now (draws it first). False (and logged) on failure.
+    bool SaveScreenshot(const std::filesystem::path& file);
+    bool ShowPhysicsDebug() const { return physicsDebug_; }
+    void SetShowPhysicsDebug(bool on) { physicsDebug_ = on; }
+
+    void ReadInput() override;
+    void Present() override;
+    void OnQuit() override;
+    void AddToReport(nlohmann::json& report) override;
+
+private:
+    void UpdateSize();
+    void Gather();
+    void Frame(bool present);
+    FrameView View() const;
+    Lighting SceneLighting() const;
+    std::filesystem::path ScreenshotFolder() const;
+    bool WritePng(const std::filesystem::path& file);
+
+    Engine& engine_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GlRenderer> gl_;
+    RenderQueue queue_;
+    glm::ivec2 framebuffer_{0, 0};
+    glm::ivec2 windowSize_{0, 0};
+    bool physicsDebug_ = false;
+    bool screenshotTaken_ = false;
+    int64_t framesDrawn_ = 0;
+    int shotsTaken_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/render/render_system.h"
+#include "render_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    // Mean colour of a rectangle given in fractions of the image.
+    Vec3 Mean(float x0, float y0, float x1, float y1) const {
+        Vec3 sum(0);
+        int n = 0;
+        for (int y = int(y0 * float(height)); y < int(y1 * float(height)); ++y) {
+            for (int x = int(x0 * float(width)); x < int(x1 * float(width)); ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                sum += Vec3(p[0], p[1], p[2]);
+                ++n;
+            }
+        }
+        return n ? sum / float(n) : sum;
+    }
+    float LumaDeviation() const {
+        double s = 0, s2 = 0;
+        const size_t n = rgba.size() / 4;
+        for (size_t i = 0; i < n; ++i) {
+            const double l = 0.3 * rgba[i * 4] + 0.59 * rgba[i * 4 + 1] + 0.11 * rgba[i * 4 + 2];
+            s += l;
+            s2 += l * l;
+        }
+        return float(std::sqrt(s2 / double(n) - (s / double(n)) * (s / double(n))));
+    }
+};
+
+Image Load(const std::filesystem::path& file) {
+    Image img;
+    int channels = 0;
+    uint8_t* data = stbi_load(file.string().c_str(), &img.width, &img.height, &channels, 4);
+    if (data) {
+        img.rgba.assign(data, data + size_t(img.width) * size_t(img.height) * 4);
+        stbi_image_free(data);
+    }
+    return img;
+}
+
+// Renders the showcase offscreen and looks at the picture's broad strokes: the
+// right size, far from blank, sky above, the red play button near the bottom,
+// the panel's dark bar at the top, and the scene drawn in few batched calls.
+TEST(Showcase, RendersOffscreenToAScreenshotThatLooksLikeAGame) {
+    auto cfg = render_test::HeadlessConfig();
+    cfg.headless = false;
+    cfg.offscreen = true;
+    const auto shot = std::filesystem::temp_directory_path() / "blastline_render_showcase.png";
+    std::filesystem::remove(shot);
+    auto e = render_test::LoadFixture("showcase", cfg);
+    ASSERT_TRUE(e);
+    auto* render = e->GetWorld().Service<Render>();
+    ASSERT_TRUE(render && render->Drawing()) << "no offscreen GL context";
+    for (int f = 0; f < 20; ++f) e->Step();
+    ASSERT_TRUE(render->SaveScreenshot(shot));
+
+    const Image img = Load(shot);
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    EXPECT_GT(img.LumaDeviation(), 25.0f) << "a flat picture";
+    const Vec3 sky = img.Mean(0.0f, 0.0f, 1.0f, 0.04f);
+    EXPECT_GT(sky.z, sky.x) << "the sky is blue above everything";
+    const Vec3 button = img.Mean(0.4f, 0.82f, 0.6f, 0.86f);
+    EXPECT_GT(button.x, button.y + 40) << "the red play button";
+    const Vec3 bar = img.Mean(0.4f, 0.06f, 0.5f, 0.09f);
+    EXPECT_LT(bar.x + bar.y + bar.z, sky.x + sky.y + sky.z) << "the dark top panel over the sky";
+    EXPECT_GT(render->MeshInstances(), 40);
+    EXPECT_LT(render->DrawCalls(), 25) << "instanced batches, not one call per renderer";
+}
+
+TEST(Showcase, HeadlessOpensNothingButKeepsComponentsWorking) {
+    auto e = render_test::LoadFixture("showcase");
+    ASSERT_TRUE(e);
+    auto* render = e->GetWorld().Service<Render>();
+    ASSERT_TRUE(render);
+    EXPECT_FALSE(render->Drawing());
+    for (int f = 0; f < 5; ++f) e->Step();
+    EXPECT_EQ(render->DrawCalls(), 0);
+    EXPECT_FALSE(render->SaveScreenshot(std::filesystem::temp_directory_path() / "never.png"));
+}
+
+}  // namespace
