@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the humanoid rig templates assets/rigs/player.json, enemy.json and boss.json.
 
-A rig is the figure's model: an object carrying the Animator and the FigureRenderer, and
+A rig is the figure's model: an object carrying the Animator, the Puppet (the ragdoll's
+bones, capsules and joints) and the FigureRenderer, and
 under it a tree of bones (pelvis, spine, chest, head, upper and lower arms and legs), the
 attach points "hand.R" (weapon), "hand.L" (shield) and "head.top" (helmet), and one
 rounded part per bone drawn with the figure's single material. The model faces +Z;
@@ -108,11 +109,43 @@ def rig(kind):
         "name": "model",
         "components": [
             {"type": "Animator", "controller": k["controller"]},
+            {"type": "Puppet", "bones": puppet_bones(kind, s, L, T, W, M, arm, head)},
             {"type": "FigureRenderer", "materials": [{"name": kind, "color": k["color"], "shininess": 0.3}],
              "parts": paths},
         ],
         "children": [pelvis],
     }
+
+
+def puppet_bones(kind, s, L, T, W, M, arm, head):
+    """The ragdoll: one capsule per bone, joined to its parent; knees and elbows are hinges."""
+    heavy = 3.0 if kind == "boss" else 1.0
+    chest = "pelvis/spine/chest"
+
+    def b(path, radius, length, axis, parent, mass, **joint):
+        d = {"path": path, "radius": round(radius, 3), "length": round(length, 3), "axis": axis,
+             "parent": parent, "mass": round(mass * heavy, 2)}
+        d.update(joint)
+        return d
+
+    knee = dict(joint="Hinge", hingeAxis=[1, 0, 0], low=0, high=140)     # the shin folds back
+    elbow = dict(joint="Hinge", hingeAxis=[1, 0, 0], low=-140, high=0)   # the forearm folds forward
+    bones = [
+        b("pelvis", 0.13 * W, 0.26 * T, "Y", -1, 8),
+        b("pelvis/spine", 0.14 * W, 0.3 * T, "Y", 0, 6, swing=25, twist=15),
+        b(chest, 0.17 * W, 0.42 * T, "Y", 1, 8, swing=25, twist=15),
+        b(f"{chest}/head", head / 2, head + 0.04 * s, "Y", 2, 4, swing=35, twist=30),
+    ]
+    for side in ("R", "L"):
+        upper = len(bones)
+        bones.append(b(f"{chest}/upperArm.{side}", 0.06 * M, arm + 0.06 * s, "NegY", 2, 2, swing=70, twist=40))
+        bones.append(b(f"{chest}/upperArm.{side}/lowerArm.{side}", 0.055 * M, arm + 0.1 * s, "NegY", upper, 1.5,
+                       **elbow))
+    for side in ("R", "L"):
+        upper = len(bones)
+        bones.append(b(f"pelvis/upperLeg.{side}", 0.075 * M, L + 0.05 * s, "NegY", 0, 4, swing=50, twist=20))
+        bones.append(b(f"pelvis/upperLeg.{side}/lowerLeg.{side}", 0.065 * M, L + 0.06 * s, "NegY", upper, 3, **knee))
+    return bones
 
 
 def strip_empty(node):

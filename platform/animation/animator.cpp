@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/animation/animation_system.h"
+#include "platform/physics/puppet.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
@@ -106,12 +107,7 @@ void Animator::Rebind() {
     now_ = Playback{start, 0, -1e-6};
     before_ = Playback{};
     // A ragdoll above the model takes the bones over when it dies.
-    puppet_ = nullptr;
-    for (SceneObject* o = &self; o && !puppet_; o = o->Parent()) {
-        for (const auto& c : o->Components()) {
-            if (const TypeInfo* type = c->Type(); type && type->name == "Puppet") puppet_ = c.get();
-        }
-    }
+    puppet_ = self.GetComponentInParent<Puppet>();
 }
 
 // ------------------------------------------------------------------ parameters
@@ -417,9 +413,8 @@ void Animator::ApplyRoot(const Vec3& localDelta) {
 }
 
 bool Animator::RagdollOwnsBones() const {
-    Component* puppet = puppet_.Get();
-    if (!puppet) return false;
-    return false;
+    const Puppet* puppet = puppet_.Get();
+    return puppet && puppet->OwnsBones();
 }
 
 }  // namespace platform

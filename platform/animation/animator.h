@@ -36,6 +36,8 @@
 
 namespace platform {
 
+class Puppet;
+
 struct AnimatorStateInfo {
     int nameId = 0;              // AnimatorNameId of the state's name
     float length = 0;            // seconds of one pass of the state's clip
@@ -141,7 +143,7 @@ private:
     float fadeDuration_ = 0;
     mutable bool warnedUnknown_ = false;
     bool warnedEvent_ = false;
-    Ref<Component> puppet_;
+    Ref<Puppet> puppet_;
 };
 
 }  // namespace platform

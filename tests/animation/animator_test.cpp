@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/animation_fixture.h"
+#include "platform/physics/puppet.h"
 #include "platform/scene/fields.h"
 #include "platform/services/log.h"
 
@@ -278,4 +279,25 @@ TEST_F(AnimationTest, ASceneCanStartAnAnimatorInAnyState) {
             std::string(state) == "Dance3" ? "Dance3" : "Idle"));
     }
     EXPECT_EQ(log.Count("has no state \"NoSuchState\""), 1u);
+}
+
+// --- The ragdoll
+
+TEST_F(AnimationTest, ADeadPuppetOwnsTheBonesAndTheAnimatorKeepsOff) {
+    auto dead = MakeFigure("enemy", {0, 0, 0});
+    auto alive = MakeFigure("enemy", {5, 0, 0});
+    for (auto* f : {&dead, &alive}) {
+        f->animator->SetBool(Id("Move"), true);
+    }
+    Frames(20);
+    auto* puppet = dead.model->GetComponent<Puppet>();
+    ASSERT_NE(puppet, nullptr);
+    ASSERT_EQ(puppet->bones.size(), 12u);
+    const float startY = dead.model->Find("pelvis")->Position().y;
+    puppet->SetState(PuppetState::Dead);
+    Frames(60);
+    // No ground here: the ragdoll falls, and the run pose never pulls the pelvis back up.
+    EXPECT_LT(dead.model->Find("pelvis")->Position().y, startY - 1.0f);
+    EXPECT_NEAR(alive.model->Find("pelvis")->Position().y, startY, 0.1f);
+    EXPECT_TRUE(dead.animator->GetCurrentStateInfo().IsName("Run"));  // the state machine runs on
 }
