@@ -95,11 +95,25 @@ void World::FinishBuild(const std::vector<SceneObject*>& builtRoots) {
     }
 }
 
-SceneObject* World::Instantiate(const Template& tmpl) { return tmpl.Build(*this, nullptr); }
+SceneObject* World::Instantiate(const Template& tmpl) {
+    try {
+        return tmpl.Build(*this, nullptr);
+    } catch (const SceneError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
+}
 
 SceneObject* World::Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
                                 SceneObject* parent) {
-    return tmpl.Build(*this, parent, &position, &rotation);
+    // A template's field values are read when it is built: a broken one is
+    // logged and builds nothing, rather than throwing into the game's frame.
+    try {
+        return tmpl.Build(*this, parent, &position, &rotation);
+    } catch (const SceneError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
 }
 
 void World::Destroy(SceneObject* object, float delaySeconds) {

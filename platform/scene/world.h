@@ -39,7 +39,8 @@ public:
     // A new, active, empty object (a root unless parent is given).
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     // Builds a copy of a template at a world position and rotation; its
-    // components are created and enabled before this returns.
+    // components are created and enabled before this returns. A template with a
+    // broken field value builds nothing: the error is logged and the result is null.
     SceneObject* Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
     SceneObject* Instantiate(const Template& tmpl);
