@@ -96,7 +96,7 @@ MeshData BuildBox(int segments) {
 
 MeshData BuildSphere(int segments) {
     Builder b(segments);
-    const int rings = std::max(3, segments / 2);
+    const int rings = std::max(4, segments / 2);  // even, so the equator is a ring
     b.Lathe(rings, [&](int r, float a, Vec3& p, Vec3& n) {
         const float lat = PI * float(r) / rings - PI / 2;
         n = {std::cos(lat) * std::cos(a), std::sin(lat), std::cos(lat) * std::sin(a)};

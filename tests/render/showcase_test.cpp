@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/input/input.h"
 #include "platform/render/render_system.h"
 #include "render_fixture.h"
 
@@ -89,6 +90,42 @@ TEST(Showcase, HeadlessOpensNothingButKeepsComponentsWorking) {
     for (int f = 0; f < 5; ++f) e->Step();
     EXPECT_EQ(render->DrawCalls(), 0);
     EXPECT_FALSE(render->SaveScreenshot(std::filesystem::temp_directory_path() / "never.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The command line's --screenshot/--at-frame and the F12 key, through a real run;
+// the window size reaches the input service so pointer pixels match the picture.
+TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
+    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_shots";
+    std::filesystem::remove_all(dir);
+    auto cfg = render_test::HeadlessConfig();
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.width = 360;
+    cfg.height = 640;
+    cfg.dataDir = dir.string();
+    cfg.screenshotPath = (dir / "frame3.png").string();
+    cfg.screenshotFrame = 3;
+    auto e = render_test::LoadFixture("showcase", cfg);
+    ASSERT_TRUE(e);
+    auto* input = e->GetWorld().Service<Input>();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->ScreenWidth(), 360);
+    EXPECT_EQ(input->ScreenHeight(), 640);
+    for (int f = 0; f < 2; ++f) e->Step();
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame3.png")) << "not before its frame";
+    e->Step();
+    EXPECT_TRUE(std::filesystem::exists(dir / "frame3.png"));
+    input->InjectKey(Key::F12);
+    e->Step();
+    e->Step();
+    EXPECT_TRUE(std::filesystem::exists(dir / "screenshots" / "blastline_1.png"));
+    const Image img = Load(dir / "frame3.png");
+    EXPECT_EQ(img.width, 360);
+    EXPECT_EQ(img.height, 640);
 }
 
 }  // namespace

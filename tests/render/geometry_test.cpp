@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/font.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh.h"
+#include "render_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+struct ShapeCase {
+    MeshShape shape;
+    Vec3 boundsMax;  // the documented size (bounds are symmetric)
+};
+
+class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+// Every level of detail keeps the documented size, unit normals that point out
+// of the shape, and triangles that face the viewer the way the left-handed view
+// culls (cross(b - a, c - a) points away from the side the normal shows).
+TEST_P(Shapes, HaveTheirSizeOutwardNormalsAndFrontFacingTriangles) {
+    const ShapeCase c = GetParam();
+    for (int lod = 0; lod < MESH_LOD_COUNT; ++lod) {
+        const MeshData& m = PrimitiveMesh(c.shape, lod);
+        ASSERT_FALSE(m.indices.empty());
+        // Coarser levels are inscribed in the full shape (six segments reach cos 30°).
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_LE(m.boundsMax[axis], c.boundsMax[axis] + 1e-4f) << "lod " << lod << " axis " << axis;
+            EXPECT_GE(m.boundsMax[axis], c.boundsMax[axis] * 0.86f - 1e-4f) << "lod " << lod << " axis " << axis;
+            EXPECT_NEAR(m.boundsMin[axis], -m.boundsMax[axis], 0.02f) << "lod " << lod << " axis " << axis;
+        }
+        if (lod == 0) EXPECT_NEAR(m.boundsMax.x, c.boundsMax.x, 1e-4f);
+        for (const auto& v : m.vertices) {
+            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+            // Closed shapes: a normal never points back toward the centre.
+            if (c.shape != MeshShape::Plane && c.shape != MeshShape::Quad) {
+                ASSERT_GE(glm::dot(v.normal, v.position), -1e-4f);
+            }
+        }
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                       cc = m.vertices[m.indices[i + 2]].position;
+            const Vec3 n = glm::cross(b - a, cc - a);
+            if (glm::length(n) < 1e-8f) continue;  // a pole's sliver
+            ASSERT_LE(glm::dot(n, m.vertices[m.indices[i]].normal), 1e-6f) << "triangle " << i / 3;
+        }
+    }
+    EXPECT_GE(PrimitiveMesh(c.shape, 0).indices.size(), PrimitiveMesh(c.shape, MESH_LOD_COUNT - 1).indices.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, Shapes,
+                         ::testing::Values(ShapeCase{MeshShape::Box, {0.5f, 0.5f, 0.5f}},
+                                           ShapeCase{MeshShape::Sphere, {0.5f, 0.5f, 0.5f}},
+                                           ShapeCase{MeshShape::Capsule, {0.5f, 1.0f, 0.5f}},
+                                           ShapeCase{MeshShape::Cylinder, {0.5f, 1.0f, 0.5f}},
+                                           ShapeCase{MeshShape::Cone, {0.5f, 0.5f, 0.5f}},
+                                           ShapeCase{MeshShape::Plane, {0.5f, 0.0f, 0.5f}},
+                                           ShapeCase{MeshShape::Quad, {0.5f, 0.5f, 0.0f}}));
+
+TEST(LineRenderer, PointsAsTheArcUsesThem) {
+    platform::Engine e(render_test::HeadlessConfig());
+    auto* line = e.GetWorld().CreateObject("Arc")->AddComponent<LineRenderer>();
+    line->SetPositionCount(0);
+    EXPECT_EQ(line->PositionCount(), 0);
+    EXPECT_EQ(line->GetPosition(-1), Vec3(0)) << "reading an empty line is harmless";
+    std::vector<Vec3> arc;
+    for (int i = 0; i < 20; ++i) arc.push_back({0, float(i), float(i) * 0.5f});
+    line->SetPositions(arc);
+    EXPECT_EQ(line->PositionCount(), 20);
+    EXPECT_EQ(line->GetPosition(line->PositionCount() - 1), Vec3(0, 19, 9.5f));
+    line->SetPosition(20, Vec3(9));  // past the end: ignored
+    EXPECT_EQ(line->PositionCount(), 20);
+    line->SetPositionCount(22);
+    EXPECT_EQ(line->GetPosition(21), Vec3(0, 19, 9.5f)) << "grows with copies of the last point";
+    line->SetPositionCount(2);
+    EXPECT_EQ(line->GetPosition(1), Vec3(0, 1, 0.5f));
+
+    // Local points follow the object; a fade sets both ends.
+    line->useWorldSpace = false;
+    line->Object().SetPosition({10, 0, 0});
+    RenderQueue q;
+    line->Submit(q);
+    ASSERT_EQ(q.lines.size(), 1u);
+    EXPECT_EQ(q.lines[0].points[1], Vec3(10, 1, 0.5f));
+    line->SetColor(Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(line->endColor, Color(1, 0, 0, 0.5f));
+}
+
+TEST(FontAtlas, LaysOutLinesWrapsWordsAndAligns) {
+    const FontAtlas& font = FontAtlas::Get();
+    ASSERT_FALSE(font.Empty()) << "DejaVu fonts are installed by the set-up script";
+    const float wide = font.LineWidth("TAP TO PLAY", FontFace::Bold);
+    EXPECT_GT(wide, font.LineWidth("TAP", FontFace::Bold) * 2.5f);
+    EXPECT_GT(font.LineWidth("x5", FontFace::Bold), font.LineWidth("x5", FontFace::Book));
+
+    TextLayout one = font.Layout("TAP TO PLAY", FontFace::Bold);
+    EXPECT_EQ(one.lines, 1);
+    EXPECT_EQ(one.quads.size(), 9u) << "spaces have no quad";
+    TextLayout wrapped = font.Layout("TAP TO PLAY", FontFace::Bold, wide * 0.6f);
+    EXPECT_EQ(wrapped.lines, 2);
+    EXPECT_LE(wrapped.size.x, wide * 0.6f);
+    TextLayout hard = font.Layout("LEVEL\n3", FontFace::Bold);
+    EXPECT_EQ(hard.lines, 2);
+    // Centred: the short second line sits in the middle of the first.
+    const GlyphQuad& three = hard.quads.back();
+    EXPECT_NEAR((three.min.x + three.max.x) * 0.5f, hard.size.x * 0.5f, 0.1f);
+    EXPECT_GT(three.min.y, 0.9f) << "the second line is one line lower";
+    // Broken UTF-8 and unknown signs draw as '?' rather than nothing or a crash.
+    EXPECT_EQ(font.Layout("\xff\xe2", FontFace::Bold).quads.size(), 2u);
+    EXPECT_EQ(font.Layout("×3", FontFace::Bold).quads.size(), 2u);
+}
+
+}  // namespace
