@@ -1,9 +1,12 @@
 #include "game/core/gamemanager.h"
 
+#include "game/characters/enemy_controller.h"
+#include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/level_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/ui_controller.h"
+#include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
@@ -109,18 +112,22 @@ void Gamemanager::AnalyticsLevelFail() {
 
 // ---------------------------------------------------------------- the level's actors
 
-// These four reach the characters and the cannon; their bodies belong with those classes:
-//   StartPlayer:     PlayerController::Instance()->StartPlaying(); then its audioSource->Play()
-//   StartEnemy:      enemy.GetComponent<EnemyController>()->StartPlaying() (skip a child without one)
-//   FreezeCannon:    if (Cannon* c = Cannon::Instance()) c->ToggleCannon(true)
-//   CelebratePlayer: PlayerController::Instance()->WinGame()
+void Gamemanager::StartPlayer() {
+    PlayerController* player = PlayerController::Instance();
+    if (!player) return;
+    player->StartPlaying();
+    if (platform::AudioSource* source = player->audioSource.Get()) source->Play();
+}
 
-void Gamemanager::StartPlayer() {}
+void Gamemanager::StartEnemy(platform::SceneObject& enemy) {
+    if (auto* controller = enemy.GetComponent<EnemyController>()) controller->StartPlaying();
+}
 
-void Gamemanager::StartEnemy(platform::SceneObject& /*enemy*/) {}
-
+// FreezeCannon belongs with the cannon: if (Cannon* c = Cannon::Instance()) c->ToggleCannon(true)
 void Gamemanager::FreezeCannon() {}
 
-void Gamemanager::CelebratePlayer() {}
+void Gamemanager::CelebratePlayer() {
+    if (PlayerController* player = PlayerController::Instance()) player->WinGame();
+}
 
 }  // namespace game

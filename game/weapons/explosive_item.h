@@ -13,10 +13,12 @@
 #include "game/characters/layer_mask.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "platform/scene/math.h"
 
 namespace platform {
 class Body;
+class ContactVolume;
 }
 
 namespace game {
@@ -54,7 +56,8 @@ public:
 private:
     platform::Routine TimedBurst();
     platform::RoutineHandle _timer;
-    std::vector<platform::ContactVolume*> _found;  // query buffer, reused
+    std::vector<platform::ContactVolume*> _found;            // query buffer, reused
+    std::vector<platform::Ref<platform::ContactVolume>> _hits;  // the damage pass's targets, reused
 };
 
 }  // namespace game

@@ -22,6 +22,9 @@ public:
     int amount = 0;              // positive good, negative bad, never zero
     bool moveAnimation = false;
     platform::Vec3 endAnimPosition{0};
+    // The gate panel's colour (a renderer on the gate's own object), good or bad.
+    platform::Color goodColor{0.25f, 0.6f, 1.0f, 1};
+    platform::Color badColor{1.0f, 0.3f, 0.25f, 1};
 
     static constexpr float SLIDE_START_DELAY = 0.5f;
 

@@ -1,0 +1,53 @@
+#include "game/characters/end_zone.h"
+
+#include "game/characters/enemy_container.h"
+#include "game/presentation/ui_fade_controller.h"
+#include "platform/animation/animator.h"
+#include "platform/scene/scene_object.h"
+
+namespace game {
+
+void EndZone::Describe(platform::FieldTable<EndZone>& t) {
+    t.Field("extractionPoint", &EndZone::extractionPoint).Field("truck", &EndZone::truck);
+}
+BLASTLINE_COMPONENT(EndZone);
+BLASTLINE_COMPONENT(ExtractionZone);
+BLASTLINE_COMPONENT(DeadZone);
+
+void EndZone::OnCreate() {
+    if (platform::SceneObject* t = truck.Get()) {
+        platform::Animator* a = t->GetComponent<platform::Animator>();
+        if (!a) a = t->GetComponentInChildren<platform::Animator>(true);
+        truckAnimator = a;
+    }
+    instance_.Set(*this);
+}
+
+void EndZone::CharacterArrived() {
+    AnimateTruckScale();
+    ++enemyInTruck;
+    if (CheckTruckFull()) Extract();
+}
+
+void EndZone::EnemyRemoved() {
+    if (enemyInTruck > 0 && CheckTruckFull()) Extract();
+}
+
+void EndZone::AnimateTruckScale() {
+    if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_SCALE);
+}
+
+bool EndZone::CheckTruckFull() const {
+    const EnemyContainer* crowd = EnemyContainer::Instance();
+    return crowd && enemyInTruck == crowd->GetEnemyCount();
+}
+
+// The crowd has escaped: the truck drives off and the level starts again.
+void EndZone::Extract() {
+    if (_extracted) return;
+    _extracted = true;
+    if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_EXTRACTION);
+    if (UiFadeController* fade = UiFadeController::Instance()) fade->DelayFade(true, true, RESTART_DELAY);
+}
+
+}  // namespace game

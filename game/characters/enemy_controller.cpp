@@ -1,0 +1,212 @@
+#include "game/characters/enemy_controller.h"
+
+#include <glm/glm.hpp>
+
+#include "game/characters/enemy_container.h"
+#include "game/characters/end_zone.h"
+#include "game/characters/level_actors.h"
+#include "game/characters/player_controller.h"
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/popup_effect.h"
+#include "game/presentation/ui_controller.h"
+#include "game/weapons/block_item.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/contact_volume.h"
+#include "platform/physics/puppet.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tweens.h"
+
+namespace game {
+
+using platform::SceneObject;
+using platform::Vec3;
+
+void EnemyController::Describe(platform::FieldTable<EnemyController>& t) {
+    t.Inherit<Character>()
+        .Field("enemyData", &EnemyController::enemyData)
+        .Field("helmet", &EnemyController::helmet)
+        .Method("ActivePupet", &EnemyController::ActivePupet)
+        .Method("Dance", &EnemyController::Dance);
+}
+BLASTLINE_COMPONENT(EnemyController);
+
+// ---------------------------------------------------------------- set-up
+
+void EnemyController::OnStart() {
+    if (platform::Puppet* p = pupet.Get()) p->SetEnabled(false);
+    characterStatus = CharacterStatus::Idle;
+    if (SceneObject* path = GetWorld().FindObjectByName("waypoints")) SetWaypoints(*path, 0);
+    if (platform::Renderer* r = renderer.Get()) myMaterial = r->Material();
+    defaultSpeed = moveSpeed;
+    endZoneSpeed = moveSpeed * 2.0f / 3.0f;
+    if (!waypoints.empty()) targetPoint = waypoints.front();
+    if (!myTransform) myTransform = Object().Self();
+    if (const EnemyData* kind = enemyData.get()) {
+        moveSpeed = kind->MoveSpeed;
+        hp = static_cast<float>(kind->HP);
+        Object().name = kind->name;
+        pointAmount = kind->Point;
+        if (platform::Animator* anim = animator.Get()) {
+            anim->SetFloat(Constant::ANIMATOR_HASH_MOVESPEED, kind->RunAnimationSpeed);
+        }
+    }
+    defaultYPos = Object().Position().y;
+}
+
+// ---------------------------------------------------------------- each frame
+
+void EnemyController::OnFrame() {
+    if (!Play) return;
+    if (endZone) LookExtractionZone();
+    if (characterStatus == CharacterStatus::Moving || characterStatus == CharacterStatus::Jump2 || endZone) {
+        Movement();
+    }
+}
+
+void EnemyController::Movement() {
+    SceneObject* me = myTransform.Get();
+    if (!me) return;
+    const float d = glm::distance(me->Position(), targetPoint);
+    if (endZone && EndZone::Instance() && d <= END_ZONE_ARRIVAL) {
+        ReachPoint();
+        return;
+    }
+    if (endZone && LevelActors::HasCannon() && d <= CANNON_ARRIVAL) {
+        ReachPoint();
+        return;
+    }
+    if (d <= WAYPOINT_ARRIVAL) {
+        ReachPoint();
+        return;
+    }
+    // Straight ahead: the crowd never steers toward the waypoints.
+    me->SetPosition(me->Position() + me->Forward() * (moveSpeed * Time().DeltaTime()));
+}
+
+void EnemyController::LookExtractionZone() {
+    if (SceneObject* target = extractionPoint.Get()) TurnToward(target->Position());
+}
+
+// ---------------------------------------------------------------- hits
+
+void EnemyController::Damage(SceneObject& /*t*/) {
+    if (hit) return;
+    if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+        if (SceneObject* effect = pool->GetObject(11)) {
+            SceneObject* model = Model();
+            effect->SetPosition(model ? model->Position() : Object().Position());
+            effect->SetActive(true);
+        }
+    }
+    hit = true;
+    hp -= 1;
+    if (hp <= 0) Die();
+    if (hp > 0) {
+        if (myMaterial) {
+            platform::tween::ColorTo(*this, *myMaterial, platform::Color::White(), FLASH_SECONDS)
+                .SetEase(platform::Ease::Linear)
+                .SetLoops(2, platform::LoopType::Yoyo);
+        }
+        StartRoutine(TakeDamageDelay());
+    }
+}
+
+platform::Routine EnemyController::TakeDamageDelay() {
+    co_await platform::WaitSeconds(HIT_RECOVERY_SECONDS);
+    hit = false;
+}
+
+void EnemyController::Die() {
+    if (!Play) return;
+    Play = false;
+    if (auto* box = GetComponent<platform::BoxVolume>()) GetWorld().Destroy(box);
+    if (SceneObject* h = helmet.Get()) {
+        h->SetParent(nullptr, true);
+        auto* body = h->AddComponent<platform::Body>();
+        body->mass = HELMET_MASS;
+        body->interpolate = true;
+    }
+    ActivePupet();
+    if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+        if (SceneObject* number = pool->GetObject(2)) {
+            number->SetActive(true);
+            if (auto* popup = number->GetComponent<PopupEffect>()) popup->Popup(Object().Position(), pointAmount);
+        }
+    }
+    if (UiController* ui = UiController::Instance()) ui->ChangeCoin(pointAmount);
+    if (myMaterial) myMaterial->SetColor(deadColor);
+    if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->RemoveEnemy(*this);
+    GetWorld().Destroy(&Object(), CORPSE_SECONDS);
+}
+
+void EnemyController::ActivePupet() {
+    if (platform::Puppet* p = pupet.Get()) {
+        p->SetEnabled(true);
+        p->SetMode(platform::PuppetMode::Active);
+        p->SetState(platform::PuppetState::Dead);
+    }
+}
+
+void EnemyController::Dance() {
+    Play = false;
+    SetRootMotion(true);
+    ChangeCharacterstatus(CharacterStatus::Dance);
+    if (SceneObject* model = Model()) {
+        model->SetRotation(platform::EulerToQuat(Vec3(0, 180, 0)));
+        model->SetLocalPosition(Vec3(0));
+    }
+}
+
+void EnemyController::SetMateiral(std::shared_ptr<const platform::Material> material) {
+    if (platform::Renderer* r = renderer.Get()) {
+        r->SetMaterial(std::move(material));
+        myMaterial = r->Material();
+    }
+}
+
+// ---------------------------------------------------------------- contacts
+
+void EnemyController::OnTriggerBegin(platform::ContactVolume& other) {
+    SceneObject& obj = other.Object();
+    if (auto* target = obj.GetComponent<IDamageable>(); target && myTransform) target->Damage(*myTransform);
+    const std::string& tag = other.Tag();
+    if (tag == Constant::DEADZONE) {
+        Damage(Object());
+    } else if (tag == Constant::ENDZONE) {
+        EndZone* zone = EndZone::Instance();
+        HeadOut(zone ? zone->extractionPoint.Get() : nullptr);
+    } else if (tag == Constant::BLOCK) {
+        BlockItem* block = obj.GetComponent<BlockItem>();
+        if (!block || block->CheckEnemyList(Object())) return;
+        block->AddEnemyToDic(Object());
+        ChangeCharacterstatus(CharacterStatus::Jump2);
+    } else if (tag == Constant::CANNON) {
+        HeadOut(LevelActors::CannonObject());
+    }
+}
+
+// Turns for the truck or the cannon: a leap, then the run there at two thirds speed.
+void EnemyController::HeadOut(SceneObject* target) {
+    if (PlayerController* player = PlayerController::Instance(); player && player->audioSource) {
+        player->audioSource->Stop();
+    }
+    ChangeCharacterstatus(CharacterStatus::Jump1);
+    endZone = true;
+    moveSpeed = endZoneSpeed;
+    extractionPoint = target ? target->Self() : platform::Ref<SceneObject>();
+    if (target) targetPoint = target->Position();
+}
+
+void EnemyController::OnCollisionBegin(const platform::Collision& collision) {
+    if (SceneObject* other = collision.otherObject; other && myTransform) {
+        if (auto* target = other->GetComponent<IDamageable>()) target->Damage(*myTransform);
+    }
+    if (collision.other && collision.other->Tag() == Constant::DEADZONE) Damage(Object());
+}
+
+}  // namespace game

@@ -1,0 +1,163 @@
+// The player's contacts, its death, the boss's pushes and the win.
+#include <vector>
+
+#include "game/characters/enemy_container.h"
+#include "game/characters/player_controller.h"
+#include "game/core/audio_manager.h"
+#include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/camera_controller.h"
+#include "game/presentation/ui_controller.h"
+#include "game/presentation/ui_fade_controller.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics/body.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/contact_volume.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/puppet.h"
+#include "platform/render/material.h"
+#include "platform/scene/world.h"
+#include "platform/services/random.h"
+
+namespace game {
+
+using platform::SceneObject;
+using platform::Vec3;
+
+// ---------------------------------------------------------------- contacts
+
+void PlayerController::OnTriggerBegin(platform::ContactVolume& other) { Touch(&other.Object(), other.Tag()); }
+
+void PlayerController::OnCollisionBegin(const platform::Collision& collision) {
+    Touch(collision.otherObject, collision.other ? collision.other->Tag() : std::string());
+}
+
+// Whatever damageable thing the player touches takes its touch; a dead zone kills it.
+void PlayerController::Touch(SceneObject* other, const std::string& tag) {
+    if (other && myTransform) {
+        if (auto* target = other->GetComponent<IDamageable>()) target->Damage(*myTransform);
+    }
+    if (tag == Constant::DEADZONE) Die(false);
+}
+
+void PlayerController::HitWall() {
+    if (!fastMove) Die(false);
+}
+
+// ---------------------------------------------------------------- death
+
+void PlayerController::Die(bool boss) {
+    if (dead) return;
+    if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelFail();
+    dead = true;
+    if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->Dance();
+    StopFootsteps();
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_DEATH);
+    if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
+    if (CameraController* cam = CameraController::Instance()) cam->ChangeViewAngle(ViewAngle::Lose, 0.5f);
+    SetTrajectory(false);
+    if (myMaterial) myMaterial->SetColor(deadColor);
+    Play = false;
+    if (platform::Puppet* p = pupet.Get()) {
+        p->SetEnabled(true);
+        p->SetMode(platform::PuppetMode::Active);
+        p->SetState(platform::PuppetState::Dead);
+    }
+    if (UiFadeController* fade = UiFadeController::Instance()) {
+        const LevelManager* level = LevelManager::Instance();
+        const bool restart = !(level && level->BONUS_LEVEL);
+        fade->DelayFade(true, restart, boss ? BOSS_DEATH_FADE_SECONDS : DEATH_FADE_SECONDS);
+    }
+}
+
+void PlayerController::DelayDie(float delay) { StartRoutine(delayDie(delay)); }
+
+platform::Routine PlayerController::delayDie(float delay) {
+    co_await platform::WaitRealSeconds(delay);
+    Die(false);
+}
+
+// ---------------------------------------------------------------- the boss's blow
+
+void PlayerController::ForceDirection(float power) {
+    auto* physics = GetWorld().Service<platform::Physics>();
+    SceneObject* me = myTransform.Get();
+    if (!physics || !me) return;
+    std::vector<platform::ContactVolume*> found;
+    physics->OverlapSphere(me->Position(), KNOCK_RADIUS, found, playerLayer.value);
+    for (platform::ContactVolume* v : found) {
+        if (auto* body = v->Object().GetComponent<platform::Body>()) {
+            body->AddForce(body->Right() * power, platform::ForceMode::Impulse);
+        }
+    }
+}
+
+void PlayerController::ForceBack(float power) {
+    if (platform::Body* body = bodyRb.Get()) body->AddForce(-body->Forward() * power, platform::ForceMode::Impulse);
+}
+
+// ---------------------------------------------------------------- the win
+
+void PlayerController::CompleteStop() {
+    if (!Play) return;
+    Play = false;
+    StopFootsteps();
+    ChangeCharacterstatus(CharacterStatus::Idle);
+    if (Gamemanager* gm = Gamemanager::Instance()) gm->WinGame();
+    StartRoutine(DelaySlowmotion());
+}
+
+platform::Routine PlayerController::DelaySlowmotion() {
+    co_await platform::WaitRealSeconds(SLOW_MOTION_REAL_SECONDS);
+    Time().SetTimeScale(1.0f);
+    Time().SetFixedDeltaTime(EnemyContainer::NORMAL_FIXED_STEP);
+}
+
+void PlayerController::WinGame() {
+    if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelComplete();
+    Play = false;
+    ChangeCharacterstatus(CharacterStatus::Idle);
+    if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
+    StartRoutine(SpawnWinParticle());
+    SetTrajectory(false);
+    SetRootMotion(true);
+    ChangeCharacterstatus(CharacterStatus::Dance);
+    // Every winner faces the camera's side (world −z), whatever its heading.
+    if (SceneObject* model = Model()) {
+        model->SetRotation(platform::EulerToQuat(Vec3(0, 180, 0)));
+        model->SetLocalPosition(Vec3(0));
+    }
+    SetRootMotion(true);
+    if (platform::Animator* anim = animator.Get()) {
+        platform::Random* rng = GetWorld().Service<platform::Random>();
+        anim->SetInteger(Constant::ANIMATOR_HASH_DANCE, rng ? rng->Range(1, 5) : 1);
+    }
+    StartRoutine(delayApplyroot());
+}
+
+platform::Routine PlayerController::SpawnWinParticle() {
+    const Vec3 start = Object().Position() + Vec3(-1.5f, 2.0f, 0.0f);
+    Vec3 c = start;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
+                if (SceneObject* confetti = pool->GetObject(7)) {
+                    confetti->SetPosition(c);
+                    confetti->SetActive(true);
+                }
+            }
+            c.x += 1.5f;
+            co_await platform::WaitSeconds(0.1);
+        }
+        c.x = start.x;
+    }
+}
+
+platform::Routine PlayerController::delayApplyroot() {
+    co_await platform::WaitSeconds(0.2);
+    SetRootMotion(true);
+}
+
+}  // namespace game

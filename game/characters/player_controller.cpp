@@ -1,0 +1,244 @@
+#include "game/characters/player_controller.h"
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+
+#include "game/characters/enemy_container.h"
+#include "game/core/audio_manager.h"
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/ui_controller.h"
+#include "platform/animation/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/input/input.h"
+#include "platform/physics/body.h"
+#include "platform/physics/puppet.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui.h"
+
+namespace game {
+
+using platform::SceneObject;
+using platform::Vec3;
+
+void PlayerController::Describe(platform::FieldTable<PlayerController>& t) {
+    t.Inherit<Character>()
+        .Field("firePoint", &PlayerController::firePoint)
+        .Field("fireForce", &PlayerController::fireForce)
+        .Field("multiForce", &PlayerController::multiForce)
+        .Field("maxForce", &PlayerController::maxForce)
+        .Field("fireRateDelay", &PlayerController::fireRateDelay)
+        .Field("FreezeFire", &PlayerController::FreezeFire)
+        .Field("fastChaseSpeed", &PlayerController::fastChaseSpeed)
+        .Field("limitDistance", &PlayerController::limitDistance)
+        .Field("delayMove", &PlayerController::delayMove)
+        .Field("bodyRb", &PlayerController::bodyRb)
+        .Field("fastMove", &PlayerController::fastMove)
+        .Field("playerLayer", &PlayerController::playerLayer)
+        .Field("chaseAnimSpeed", &PlayerController::chaseAnimSpeed)
+        .Field("TrajectoryParent", &PlayerController::TrajectoryParent)
+        .Method("Fire", &PlayerController::Fire)
+        .Method("ChargeAnim", &PlayerController::ChargeAnim)
+        .Method("ResetPose", &PlayerController::ResetPose)
+        .Method("HitWall", &PlayerController::HitWall)
+        .Method("CompleteStop", &PlayerController::CompleteStop)
+        .Method("WinGame", &PlayerController::WinGame);
+}
+BLASTLINE_COMPONENT(PlayerController);
+
+// ---------------------------------------------------------------- set-up
+
+void PlayerController::OnCreate() { instance_.Set(*this); }
+
+void PlayerController::OnStart() {
+    characterStatus = CharacterStatus::Idle;
+    if (SceneObject* path = GetWorld().FindObjectByName("waypoints")) SetWaypoints(*path, 0);
+    if (platform::Puppet* p = pupet.Get()) p->SetEnabled(false);
+    if (platform::Renderer* r = renderer.Get()) myMaterial = r->Material();
+    defaultSpeed = moveSpeed;
+    defaultFireForce = fireForce;
+    if (!waypoints.empty()) targetPoint = waypoints.front();
+    audioSource = GetComponent<platform::AudioSource>();
+    if (!myTransform) myTransform = Object().Self();
+    defaultYPos = Object().Position().y;
+}
+
+// ---------------------------------------------------------------- each frame
+
+void PlayerController::OnFrame() {
+    if (!Play) return;
+    if (characterStatus == CharacterStatus::Moving) {
+        ChaseDetection();
+        if (fastMove) moveSpeed = fastChaseSpeed;
+        Movement();
+    } else if (characterStatus == CharacterStatus::Charge) {
+        ResetPose();
+        return;
+    }
+    if (!FreezeFire && _canFire) HandleInput();
+    const bool fast = moveSpeed != defaultSpeed;
+    if (platform::AudioSource* a = audioSource.Get()) a->pitch = fast ? CHASE_PITCH : 1.0f;
+    SetMoveSpeedParameter(fast ? chaseAnimSpeed : 1.0f);
+}
+
+void PlayerController::ChaseDetection() {
+    SceneObject* enemy = closestEnemy.Get();
+    SceneObject* me = myTransform.Get();
+    if (!ChaseMode || !enemy || !me) return;
+    if (glm::distance(me->Position(), enemy->Position()) > limitDistance) {
+        moveSpeed = fastChaseSpeed;
+        SetMoveSpeedParameter(chaseAnimSpeed);
+    } else {
+        moveSpeed = defaultSpeed;
+        SetMoveSpeedParameter(1.0f);
+        ChaseMode = false;
+    }
+}
+
+void PlayerController::Movement() {
+    SceneObject* me = myTransform.Get();
+    if (!me) return;
+    const Vec3 position = me->Position();
+    if (glm::distance(position, targetPoint) <= ARRIVE_DISTANCE) {
+        ReachPoint();
+        return;
+    }
+    // Past the last waypoint the figure walks to its last target (it is within reach of it).
+    const bool onPath = waypointIndex >= 0 && waypointIndex < static_cast<int>(waypoints.size());
+    const Vec3 goal = onPath ? waypoints[static_cast<size_t>(waypointIndex)] : targetPoint;
+    const Vec3 toGoal = goal - position;
+    const float distance = glm::length(toGoal);
+    const float step = moveSpeed * Time().DeltaTime();
+    me->SetPosition(distance <= step || distance <= 0.0f ? goal : position + toGoal / distance * step);
+}
+
+void PlayerController::HandleInput() {
+    if (PointerOverInterface()) return;
+    if (PointerHeld()) {
+        if (platform::AudioSource* a = audioSource.Get(); a && a->IsPlaying()) a->Stop();
+        ChangeCharacterstatus(CharacterStatus::Idle);
+        if (UiController* ui = UiController::Instance(); ui && ui->tutorial) ui->CloseTutorial();
+        SetTrajectory(true);
+        // Per held frame; the frame after the limit is passed snaps back to it.
+        fireForce = fireForce < maxForce ? fireForce + multiForce : maxForce;
+    }
+    if (PointerPressed()) StopRoutine(_fastMoveRoutine);
+    if (PointerReleased()) {
+        _canFire = false;
+        SetTrajectory(false);
+        ChangeCharacterstatus(CharacterStatus::Firing);
+        CallAfter(FIRE_DELAY, &PlayerController::Fire);
+    }
+}
+
+// ---------------------------------------------------------------- the throw
+
+void PlayerController::Fire() {
+    if (platform::AudioSource* a = audioSource.Get()) {
+        if (AudioManager* audio = AudioManager::Instance()) a->SetClip(audio->GetAudio(AudioManager::SOUND_THROW));
+        a->loop = false;
+        a->Play();
+    }
+    ObjectPoolManager* pool = ObjectPoolManager::Instance();
+    if (SceneObject* points = firePoint.Get(); points && pool) {
+        for (SceneObject* point : points->Children()) {
+            SceneObject* bomb = pool->GetObject(0);
+            if (!bomb) continue;  // an exhausted pool skips this throw point
+            bomb->SetPositionAndRotation(point->Position(), point->Rotation());
+            bomb->SetActive(true);
+            if (auto* body = bomb->GetComponent<platform::Body>()) {
+                body->SetVelocity(Vec3(0));
+                body->SetAngularVelocity(Vec3(0));
+                body->AddForce(bomb->Forward() * fireForce, platform::ForceMode::Impulse);
+            }
+        }
+    }
+    fireForce = defaultFireForce;
+    if (PointerPressed()) {
+        ChangeCharacterstatus(CharacterStatus::Idle);
+    } else {
+        StopRoutine(_moveRoutine);
+        _moveRoutine = StartRoutine(DelayMoveCor());
+    }
+    StartRoutine(FireDelay());
+}
+
+platform::Routine PlayerController::FireDelay() {
+    co_await platform::WaitSeconds(fireRateDelay);
+    _canFire = true;
+}
+
+platform::Routine PlayerController::DelayMoveCor() {
+    co_await platform::WaitSeconds(delayMove);
+    if (platform::AudioSource* a = audioSource.Get()) {
+        if (AudioManager* audio = AudioManager::Instance()) a->SetClip(audio->GetAudio(AudioManager::SOUND_RUN));
+        a->Play();
+        a->loop = true;
+    }
+    ChangeCharacterstatus(CharacterStatus::Moving);
+    if (EnemyContainer* crowd = EnemyContainer::Instance()) {
+        crowd->SetClosestEnemy();
+        SceneObject* enemy = crowd->GetClosestEnemy();
+        closestEnemy = enemy ? enemy->Self() : platform::Ref<SceneObject>();
+        if (enemy) ChaseMode = true;
+    } else {
+        StopRoutine(_fastMoveRoutine);
+        moveSpeed = fastChaseSpeed;
+        _fastMoveRoutine = StartRoutine(DelayFastMove(FAST_MOVE_SECONDS));
+    }
+}
+
+platform::Routine PlayerController::DelayFastMove(float delay) {
+    co_await platform::WaitSeconds(delay);
+    moveSpeed = defaultSpeed;
+}
+
+// ---------------------------------------------------------------- the cannon's pose
+
+void PlayerController::ChargeAnim() {
+    StartRoutine(DelayToggleRootMotion(true, CHARGE_ROOT_SECONDS));
+    if (platform::Animator* anim = animator.Get()) anim->SetTrigger(Constant::ANIMATOR_HASH_CHARGE);
+}
+
+void PlayerController::ResetPose() {
+    platform::Animator* anim = animator.Get();
+    if (!anim || anim->applyRootMotion) return;
+    anim->Object().SetRotation(platform::QuatIdentity());
+    anim->Object().SetLocalPosition(Vec3(0, 0, 1));
+}
+
+// ---------------------------------------------------------------- helpers
+
+void PlayerController::SetTrajectory(bool on) {
+    if (SceneObject* arc = TrajectoryParent.Get(); arc && arc->ActiveSelf() != on) arc->SetActive(on);
+}
+
+void PlayerController::SetMoveSpeedParameter(float value) {
+    if (platform::Animator* anim = animator.Get()) anim->SetFloat(Constant::ANIMATOR_HASH_MOVESPEED, value);
+}
+
+void PlayerController::StopFootsteps() {
+    if (platform::AudioSource* a = audioSource.Get()) {
+        a->loop = false;
+        a->Stop();
+    }
+}
+
+bool PlayerController::PointerHeld() const {
+    const auto* input = GetWorld().Service<platform::Input>();
+    return input && input->PointerHeld();
+}
+bool PlayerController::PointerPressed() const {
+    const auto* input = GetWorld().Service<platform::Input>();
+    return input && input->PointerPressed();
+}
+bool PlayerController::PointerReleased() const {
+    const auto* input = GetWorld().Service<platform::Input>();
+    return input && input->PointerReleased();
+}
+bool PlayerController::PointerOverInterface() const {
+    const auto* ui = GetWorld().Service<platform::Ui>();
+    return ui && ui->IsPointerOverInterface();
+}
+
+}  // namespace game
