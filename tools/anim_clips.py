@@ -218,20 +218,20 @@ def dance2():
 
 
 def dance3():
-    """The twist: knees bent, arms out like wings, hips and shoulders twisting against each other."""
+    """The twist: deep knees, fists up and forearms forward, hips and shoulders twisting against each other."""
     return clip(0.8, True, {
-        "pelvis": {"rotation": cycle(4, lambda p: [0, wave(p, 40), 0]),
-                   "position": cycle(4, lambda p: [0, -0.14 + 0.05 * abs(math.sin(2 * math.pi * p)), 0])},
-        "chest": rot(cycle(4, lambda p: [0, wave(p, -70), 0])),
-        "upperLeg.R": rot(cycle(4, lambda p: [-35, 0, 5])),
-        "upperLeg.L": rot(cycle(4, lambda p: [-35, 0, -5])),
-        "lowerLeg.R": rot(cycle(4, lambda p: [55, 0, 0])),
-        "lowerLeg.L": rot(cycle(4, lambda p: [55, 0, 0])),
-        "upperArm.R": rot(cycle(4, lambda p: [0, 0, 90 + wave(p, 20, freq=2)])),
-        "upperArm.L": rot(cycle(4, lambda p: [0, 0, -90 + wave(p, 20, freq=2)])),
-        "lowerArm.R": rot(cycle(4, lambda p: [0, 0, 20 + wave(p, 25, freq=2)])),
-        "lowerArm.L": rot(cycle(4, lambda p: [0, 0, -20 + wave(p, 25, freq=2)])),
-        "head": rot(cycle(4, lambda p: [0, wave(p, 50), 0])),
+        "pelvis": {"rotation": cycle(4, lambda p: [0, wave(p, 45), 0]),
+                   "position": cycle(4, lambda p: [0, -0.2 + 0.06 * abs(math.sin(2 * math.pi * p)), 0])},
+        "chest": rot(cycle(4, lambda p: [10, wave(p, -80), 0])),
+        "upperLeg.R": rot(cycle(4, lambda p: [-50 + wave(p, 10), 0, 8])),
+        "upperLeg.L": rot(cycle(4, lambda p: [-50 - wave(p, 10), 0, -8])),
+        "lowerLeg.R": rot(cycle(4, lambda p: [80, 0, 0])),
+        "lowerLeg.L": rot(cycle(4, lambda p: [80, 0, 0])),
+        "upperArm.R": rot(cycle(4, lambda p: [-20 + wave(p, 25), 0, 65])),
+        "upperArm.L": rot(cycle(4, lambda p: [-20 - wave(p, 25), 0, -65])),
+        "lowerArm.R": rot(cycle(4, lambda p: [-100, 0, 0])),
+        "lowerArm.L": rot(cycle(4, lambda p: [-100, 0, 0])),
+        "head": rot(cycle(4, lambda p: [0, wave(p, 60), 0])),
     })
 
 
