@@ -212,6 +212,7 @@ public:
         VolumeState* b;
         bool trigger;
         Collision forA;  // as seen by a (other = b); forB is mirrored when delivered
+        size_t seq;      // scan order, so that sorting needs no stable (allocating) sort
     };
     std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
     std::vector<uint64_t> current;

@@ -124,7 +124,7 @@ void Impl::ScanContacts() {
         current.push_back(key);
         // Seen from the volume with the smaller id; the other side gets the mirror.
         const bool swap = a->id > b->id;
-        Event e{key, swap ? b : a, swap ? a : b, trigger, Collision{}};
+        Event e{key, swap ? b : a, swap ? a : b, trigger, Collision{}, events.size()};
         Collision& c = e.forA;
         Vec3 normal(0);
         const int n = std::min(count, 4);
@@ -146,7 +146,8 @@ void Impl::ScanContacts() {
     std::sort(current.begin(), current.end());
     current.erase(std::unique(current.begin(), current.end()), current.end());
     touching.swap(current);
-    std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
+    std::sort(events.begin(), events.end(),
+              [](const Event& x, const Event& y) { return x.key != y.key ? x.key < y.key : x.seq < y.seq; });
     events.erase(std::unique(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.key == y.key; }),
                  events.end());
 }
