@@ -18,8 +18,10 @@ inline std::atomic<bool> g_counting{false};
 inline std::atomic<long> g_allocations{0};
 
 // Keeps the adjusted real time (in the run's time unit) of each benchmark by name.
+// No colours, so that the figure lines that follow start their lines cleanly.
 class KeepingReporter : public benchmark::ConsoleReporter {
 public:
+    KeepingReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> ns;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
