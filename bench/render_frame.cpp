@@ -53,7 +53,9 @@ void BuildScene(Engine& e, int models) {
     SceneObject* ground = w.CreateObject("Ground");
     ground->SetPosition({0, -0.25f, 10});
     ground->SetLocalScale({30, 0.5f, 50});
-    ground->AddComponent<MeshRenderer>()->Material()->color = Color(0.95f, 0.85f, 0.65f);
+    auto* groundRenderer = ground->AddComponent<MeshRenderer>();
+    groundRenderer->Material()->color = Color(0.95f, 0.85f, 0.65f);
+    groundRenderer->castShadows = false;  // nothing lies below it
 
     const int perRow = 20;
     for (int i = 0; i < models; ++i) {

@@ -91,14 +91,18 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    const unsigned buffers[] = {instanceVbo_, spriteVbo_, lineVbo_};
-    glDeleteBuffers(3, buffers);
-    const unsigned vaos[] = {spriteVao_, lineVao_, emptyVao_};
-    glDeleteVertexArrays(3, vaos);
+    const unsigned buffers[] = {instanceVbo_, spriteVbo_, lineVbo_, mergedVbo_, mergedIbo_, mergedShadowVbo_,
+                                mergedShadowIbo_};
+    glDeleteBuffers(7, buffers);
+    const unsigned vaos[] = {spriteVao_, lineVao_, emptyVao_, mergedVao_, mergedShadowVao_};
+    glDeleteVertexArrays(5, vaos);
     glDeleteFramebuffers(1, &shadowFbo_);
     const unsigned textures[] = {shadowTex_, fontTex_};
     glDeleteTextures(2, textures);
-    for (unsigned p : {meshProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_}) glDeleteProgram(p);
+    for (unsigned p : {meshProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_, mergedProgram_,
+                       mergedShadowProgram_}) {
+        glDeleteProgram(p);
+    }
 }
 
 bool GlRenderer::Init(std::string& error) {
@@ -108,7 +112,35 @@ bool GlRenderer::Init(std::string& error) {
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);
     if (spriteProgram_) lineProgram_ = Link(LINE_VS, LINE_FS, error);
-    if (!lineProgram_) return false;
+    if (lineProgram_) mergedProgram_ = Link(MERGED_VS, MESH_FS, error);
+    if (mergedProgram_) mergedShadowProgram_ = Link(MERGED_SHADOW_VS, SHADOW_FS, error);
+    if (!mergedShadowProgram_) return false;
+
+    glGenVertexArrays(1, &mergedVao_);
+    glBindVertexArray(mergedVao_);
+    glGenBuffers(1, &mergedVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glGenBuffers(1, &mergedIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo_);
+    const GLsizei ms = sizeof(MergedVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, color));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, emission));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, receive));
+    glGenVertexArrays(1, &mergedShadowVao_);
+    glBindVertexArray(mergedShadowVao_);
+    glGenBuffers(1, &mergedShadowVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedShadowVbo_);
+    glGenBuffers(1, &mergedShadowIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedShadowIbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
 
     glGenBuffers(1, &instanceVbo_);
     for (size_t i = 0; i < SHAPES; ++i) {
@@ -133,6 +165,7 @@ bool GlRenderer::Init(std::string& error) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
                      GL_STATIC_DRAW);
         g.indexCount = static_cast<int>(data.indices.size());
+        g.vertexCount = static_cast<int>(data.vertices.size());
 
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const GLsizei stride = sizeof(InstanceData);
@@ -263,6 +296,10 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
     for (auto& v : opaque_) v.clear();
     for (auto& v : shadowCasters_) v.clear();
     transparent_.clear();
+    merged_.clear();
+    mergedIndices_.clear();
+    mergedShadow_.clear();
+    mergedShadowIndices_.clear();
     const Frustum camera(view.projection * view.view);
     const Frustum light(lightViewProj);
     // Pixels on screen per world unit at distance 1.
@@ -280,20 +317,67 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         const float distance = std::max(0.1f, glm::length(centre - view.eye));
         const float pixels = radius / distance * pixelsPerUnit;
         const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 14 ? 2 : 3;
+        const size_t slot = size_t(lod) * SHAPES + shape;
+        const size_t shadowSlot = size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape;
+        const bool opaque = m.color.a >= 0.999f;
+        // Parts with few vertices are cheaper merged than instanced.
+        const bool mergeMain = opaque && meshes_[slot].vertexCount <= MERGE_VERTICES;
+        const bool mergeShadow = meshes_[shadowSlot].vertexCount <= MERGE_VERTICES;
         InstanceData d;
-        Fill(d, m);
-        if (casts) shadowCasters_[size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape].push_back(d);
+        if (!(mergeMain && mergeShadow)) Fill(d, m);
+        if (casts) {
+            if (mergeShadow) Merge(m, shadowSlot, true);
+            else shadowCasters_[shadowSlot].push_back(d);
+        }
         if (!seen) continue;
         ++stats_.meshesDrawn;
-        const size_t slot = size_t(lod) * SHAPES + shape;
-        if (m.color.a < 0.999f) {
+        if (!opaque) {
             transparent_.push_back({glm::dot(centre - view.eye, view.forward), slot, &m});
+        } else if (mergeMain) {
+            Merge(m, slot, false);
         } else {
             opaque_[slot].push_back(d);
         }
     }
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow) {
+    const MeshData& data = PrimitiveMesh(MeshShape(slot % SHAPES), int(slot / SHAPES));
+    if (forShadow) {
+        const auto base = static_cast<uint32_t>(mergedShadow_.size());
+        for (const MeshVertex& v : data.vertices) mergedShadow_.push_back(Vec3(m.world * Vec4(v.position, 1)));
+        for (uint32_t i : data.indices) mergedShadowIndices_.push_back(base + i);
+        return;
+    }
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.world)));
+    const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.shininess);
+    const float receive = m.receiveShadows ? 1.0f : 0.0f;
+    const auto base = static_cast<uint32_t>(merged_.size());
+    for (const MeshVertex& v : data.vertices) {
+        merged_.push_back({Vec3(m.world * Vec4(v.position, 1)), normal * v.normal, m.color, emission, receive});
+    }
+    for (uint32_t i : data.indices) mergedIndices_.push_back(base + i);
+    stats_.triangles += int(data.indices.size() / 3);
+}
+
+void GlRenderer::DrawMerged(bool shadow) {
+    const auto& indices = shadow ? mergedShadowIndices_ : mergedIndices_;
+    if (indices.empty()) return;
+    glBindVertexArray(shadow ? mergedShadowVao_ : mergedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadow ? mergedShadowVbo_ : mergedVbo_);
+    if (shadow) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mergedShadow_.size() * sizeof(Vec3)), mergedShadow_.data(),
+                     GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(merged_.size() * sizeof(MergedVertex)), merged_.data(),
+                     GL_STREAM_DRAW);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
 }
 
 void GlRenderer::DrawShadows(const Mat4& lightViewProj) {
@@ -314,6 +398,9 @@ void GlRenderer::DrawShadows(const Mat4& lightViewProj) {
         glDrawElementsInstanced(GL_TRIANGLES, meshes_[i].indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
         ++stats_.drawCalls;
     }
+    glUseProgram(mergedShadowProgram_);
+    SetMat(mergedShadowProgram_, "uLightViewProj", lightViewProj);
+    DrawMerged(true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -333,9 +420,8 @@ void GlRenderer::DrawSky(const FrameView& view, const Lighting& light) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const Mat4& lightViewProj,
-                            bool transparent) {
-    const unsigned p = meshProgram_;
+void GlRenderer::SetLitUniforms(unsigned p, const FrameView& view, const Lighting& light,
+                                const Mat4& lightViewProj) {
     glUseProgram(p);
     SetMat(p, "uViewProj", view.projection * view.view);
     SetMat(p, "uLightViewProj", lightViewProj);
@@ -356,6 +442,11 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const 
     glUniform1f(U(p, "uFogStart"), light.fogStart);
     glUniform1f(U(p, "uFogEnd"), light.fogEnd);
 
+}
+
+void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const Mat4& lightViewProj,
+                            bool transparent) {
+    SetLitUniforms(meshProgram_, view, light, lightViewProj);
     auto draw = [&](size_t shape, const std::vector<InstanceData>& list) {
         glBindVertexArray(meshes_[shape].vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -370,6 +461,8 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const 
         for (size_t i = 0; i < meshes_.size(); ++i) {
             if (!opaque_[i].empty()) draw(i, opaque_[i]);
         }
+        SetLitUniforms(mergedProgram_, view, light, lightViewProj);
+        DrawMerged(false);
         return;
     }
     if (transparent_.empty()) return;

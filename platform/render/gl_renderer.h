@@ -84,11 +84,14 @@ private:
                       const Lighting& light, bool fog);
     void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
 
+    unsigned mergedProgram_ = 0, mergedShadowProgram_ = 0;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0, shadowVao = 0;
         int indexCount = 0;
+        int vertexCount = 0;
     };
+    static constexpr int MERGE_VERTICES = 80;
     // One per shape and level of detail: slot = lod × shapes + shape.
     static constexpr size_t SHAPES = size_t(MeshShape::Count);
     static constexpr size_t MESH_SLOTS = SHAPES * MESH_LOD_COUNT;
@@ -119,6 +122,23 @@ private:
     };
     std::vector<Transparent> transparent_;
     std::vector<InstanceData> scratch_;
+    // Small parts, transformed on the CPU into one buffer per pass.
+    struct MergedVertex {
+        Vec3 position;
+        Vec3 normal;
+        Color color;
+        Vec4 emission;  // rgb, shininess
+        float receive;
+    };
+    void Merge(const MeshInstance& m, size_t slot, bool forShadow);
+    void DrawMerged(bool shadow);
+    std::vector<MergedVertex> merged_;
+    std::vector<uint32_t> mergedIndices_;
+    std::vector<Vec3> mergedShadow_;
+    std::vector<uint32_t> mergedShadowIndices_;
+    unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
+    unsigned mergedShadowVao_ = 0, mergedShadowVbo_ = 0, mergedShadowIbo_ = 0;
+    void SetLitUniforms(unsigned program, const FrameView& view, const Lighting& light, const Mat4& lightViewProj);
     std::vector<SpriteVertex> sprites_;
     std::vector<SpriteVertex> ui_;
     std::vector<float> debugLines_;

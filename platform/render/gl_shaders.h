@@ -14,13 +14,13 @@ layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmission;  // rgb, shininess
 layout(location = 11) in float iReceive;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+// The material values are the same over a whole instance: flat, so the software
+// rasteriser need not interpolate them.
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec4 vEmission;
-out float vReceive;
-out vec4 vLight;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vReceive;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -28,18 +28,47 @@ void main() {
     vColor = iColor;
     vEmission = iEmission;
     vReceive = iReceive;
-    vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
 }
+)";
+
+// Small parts merged into one vertex buffer on the CPU (already in world space):
+// a software rasteriser pays per instance, so a crowd of tiny parts goes as one draw.
+inline constexpr const char* MERGED_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aEmission;
+layout(location = 4) in float aReceive;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out float vReceive;
+void main() {
+    vWorld = aPos;
+    vNormal = aNormal;
+    vColor = aColor;
+    vEmission = aEmission;
+    vReceive = aReceive;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* MERGED_SHADOW_VS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
 inline constexpr const char* MESH_FS = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColor;
-in vec4 vEmission;
-in float vReceive;
-in vec4 vLight;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in float vReceive;
+uniform mat4 uLightViewProj;
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
 uniform float uShadowTexel;
@@ -57,7 +86,8 @@ out vec4 fragColor;
 vec3 Linear(vec3 c) { return c * c; }
 
 float Shadow(float ndl) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec4 light = uLightViewProj * vec4(vWorld, 1.0);
+    vec3 p = light.xyz / light.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float bias = mix(0.0025, 0.0006, clamp(ndl, 0.0, 1.0));
     // Four hardware-compared (bilinear) taps on a rotated grid: a soft 3-texel edge.

@@ -27,22 +27,31 @@ struct Builder {
     }
     // A flat face with corners in any rotational order and one normal.
     void Face(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) { Quad(Vertex(a, n), Vertex(b, n), Vertex(c, n), Vertex(d, n)); }
-    // A grid of rings (latitude) × segments+1 (longitude), from pos/normal functions.
+    // Rings of latitude, each `segments` vertices around (no seam copies: the
+    // shapes carry no texture coordinates); a ring of no radius is one pole vertex.
     template <class F>
     void Lathe(int rings, F point) {
-        const auto base = static_cast<uint32_t>(m.vertices.size());
+        std::vector<std::pair<uint32_t, bool>> starts;  // first vertex, is a pole
         for (int r = 0; r <= rings; ++r) {
-            for (int s = 0; s <= segments; ++s) {
-                Vec3 p, n;
-                point(r, float(s) / segments * 2 * PI, p, n);
+            Vec3 p, n;
+            point(r, 0.0f, p, n);
+            const bool pole = p.x * p.x + p.z * p.z < 1e-10f;
+            starts.emplace_back(static_cast<uint32_t>(m.vertices.size()), pole);
+            for (int s = 0; s < (pole ? 1 : segments); ++s) {
+                point(r, float(s) / float(segments) * 2 * PI, p, n);
                 Vertex(p, n);
             }
         }
-        const uint32_t row = segments + 1;
-        for (int r = 0; r < rings; ++r) {
-            for (uint32_t s = 0; s < uint32_t(segments); ++s) {
-                const uint32_t a = base + uint32_t(r) * row + s;
-                Quad(a, a + 1, a + row + 1, a + row);
+        const auto seg = static_cast<uint32_t>(segments);
+        for (size_t r = 0; r + 1 < starts.size(); ++r) {
+            const auto [a, aPole] = starts[r];
+            const auto [b, bPole] = starts[r + 1];
+            for (uint32_t s = 0; s < seg; ++s) {
+                const uint32_t s1 = (s + 1) % seg;
+                if (aPole && bPole) break;
+                if (aPole) Tri(a, b + s, b + s1);
+                else if (bPole) Tri(a + s, a + s1, b);
+                else Quad(a + s, a + s1, b + s1, b + s);
             }
         }
     }
