@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/game/core_run.h"
+
+using game_test::TempDir;
+
+namespace {
+
+// Runs the game's executable headless and returns the report (its last line of output).
+nlohmann::json RunGame(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " + prefix + std::string(BLASTLINE_EXE) +
+                            " --headless --report json " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+        ::pclose(p);
+    }
+    const size_t end = out.find_last_not_of('\n');
+    const size_t start = out.rfind('\n', end);
+    const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
+    return nlohmann::json::parse(last, nullptr, false);
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+TEST(GameCommandLine, TappingPlayReportsTheStartEventsAndTheSavedCoins) {
+    TempDir data;
+    const auto script = data.Path() / "play.json";
+    std::ofstream(script) << R"({"events": [{"t": 1.2, "tap": [0.5, 0.828]}]})";
+    const auto report = RunGame("--frames 120 --input " + Quoted(script) + " --data-dir " + Quoted(data.Path()));
+    ASSERT_TRUE(report.is_object()) << report;
+    const nlohmann::json started = nlohmann::json::array({{"start", "Level_1"}, {"start", "1"}});
+    EXPECT_EQ(report["analytics"], started);
+    EXPECT_EQ(report["coins"], 0);
+    EXPECT_EQ(report["haptics"], nlohmann::json::array({5}));
+}
+
+TEST(GameCommandLine, ASecondRunWithTheSameDataResumesTheLevelSavedAtQuit) {
+    TempDir data;
+    const std::string common = " --assets " + Quoted(game_test::FixtureRoot()) + " --data-dir " + Quoted(data.Path());
+    auto first = RunGame("--level 3 --frames 30" + common);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["buildIndex"], 3);
+    // Build index 0 starts; the fade's resume check moves to the saved level.
+    auto second = RunGame("--frames 30" + common);
+    ASSERT_TRUE(second.is_object());
+    EXPECT_EQ(second["buildIndex"], 3);
+}
+
+TEST(GameCommandLine, ATerminateSignalRunsTheQuitPathAndSavesTheLevel) {
+    TempDir data;
+    const std::string common = " --assets " + Quoted(game_test::FixtureRoot()) + " --data-dir " + Quoted(data.Path());
+    // No --frames: the run goes on until the signal.
+    auto stopped = RunGame("--level 2" + common, "timeout -s TERM 2 ");
+    ASSERT_TRUE(stopped.is_object());
+    EXPECT_EQ(stopped["buildIndex"], 2);
+    auto next = RunGame("--frames 30" + common);
+    ASSERT_TRUE(next.is_object());
+    EXPECT_EQ(next["buildIndex"], 2);
+}
