@@ -129,3 +129,32 @@ TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
 }
 
 }  // namespace
+
+namespace {
+
+// F3 shows the physics service's wire outlines over the scene and hides them again.
+TEST(PhysicsDebug, F3TogglesTheOutlines) {
+    auto cfg = render_test::HeadlessConfig();
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.width = 180;
+    cfg.height = 320;
+    auto e = render_test::LoadFixture("debug_lines", cfg);
+    ASSERT_TRUE(e);
+    auto* render = e->GetWorld().Service<Render>();
+    auto* input = e->GetWorld().Service<Input>();
+    ASSERT_TRUE(render && render->Drawing() && input);
+    e->Step();
+    const int plain = render->DrawCalls();
+    input->InjectKey(Key::F3);
+    e->Step();
+    EXPECT_TRUE(render->ShowPhysicsDebug());
+    EXPECT_EQ(render->DrawCalls(), plain + 1) << "one batch of outlines";
+    input->InjectKey(Key::F3);
+    e->Step();
+    e->Step();
+    EXPECT_FALSE(render->ShowPhysicsDebug());
+    EXPECT_EQ(render->DrawCalls(), plain);
+}
+
+}  // namespace
