@@ -98,11 +98,12 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         const float scale = std::max({glm::length(Vec3(m.world[0])), glm::length(Vec3(m.world[1])),
                                       glm::length(Vec3(m.world[2]))});
         const float radius = localRadius_[shape] * scale;
-        const bool seen = camera.Sees(centre, radius);
-        const bool casts = shadows && m.castShadows && light.Sees(centre, radius);
-        if (!seen && !casts) continue;
         const float distance = std::max(0.1f, glm::length(centre - view.eye));
         const float pixels = radius / distance * pixelsPerUnit;
+        const bool seen = camera.Sees(centre, radius);
+        // A part a few pixels across casts a shadow of a blurred pixel or two: skipped.
+        const bool casts = shadows && m.castShadows && pixels >= MIN_CASTER_PIXELS && light.Sees(centre, radius);
+        if (!seen && !casts) continue;
         const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 14 ? 2 : 3;
         const size_t slot = size_t(lod) * SHAPES + shape;
         const size_t shadowSlot = size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape;

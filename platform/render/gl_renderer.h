@@ -92,6 +92,7 @@ private:
         int vertexCount = 0;
     };
     static constexpr int MERGE_VERTICES = 80;
+    static constexpr float MIN_CASTER_PIXELS = 5;  // screen radius below which a part casts no shadow
     // One per shape and level of detail: slot = lod × shapes + shape.
     static constexpr size_t SHAPES = size_t(MeshShape::Count);
     static constexpr size_t MESH_SLOTS = SHAPES * MESH_LOD_COUNT;
@@ -103,7 +104,7 @@ private:
     unsigned emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned fontTex_ = 0;
-    int shadowSize_ = 1536;
+    int shadowSize_ = 1024;
 
     // Per frame, kept to reuse their memory.
     struct InstanceData {

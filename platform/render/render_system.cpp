@@ -38,8 +38,15 @@ Render::Render(Engine& engine) : engine_(engine) {
         if (gl->Init(error)) gl_ = std::move(gl);
     }
     if (!gl_) {
-        Log::Error("render: " + error + "; continuing without drawing");
         window_.reset();
+        if (cfg.offscreen) {
+            // CI without GL still runs the game; only the pictures are missing.
+            Log::Error("render: " + error + "; continuing without drawing");
+        } else {
+            // A player would sit before nothing at all: say why and stop.
+            Log::Error("render: " + error + "; cannot open the game window");
+            engine.RequestQuit();
+        }
         return;
     }
     UpdateSize();  // the first frame's layout already sees the real size

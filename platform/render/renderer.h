@@ -49,6 +49,7 @@ public:
     std::vector<MaterialSlot> materials;  // "materials": ["materials/ground.json", {...}]
     bool castShadows = true;
     bool receiveShadows = true;
+    bool visible = true;  // drawn at all (apart from the component's enabled switch)
 
     // --- The first material
     std::shared_ptr<platform::Material> Material();
@@ -64,9 +65,6 @@ public:
     int MaterialCount() const { return static_cast<int>(materials.size()); }
     // What slot i draws with (the fallback past the end).
     const platform::Material& DrawMaterial(size_t i) const;
-
-    // Whether it is drawn at all (its own switch, apart from the component's enabled flag).
-    bool visible = true;
 
     // Adds what this renderer draws this frame (called for live, visible renderers only,
     // and only when there is something to draw on).

@@ -30,7 +30,9 @@ TEST_P(Shapes, HaveTheirSizeOutwardNormalsAndFrontFacingTriangles) {
             EXPECT_GE(m.boundsMax[axis], c.boundsMax[axis] * 0.86f - 1e-4f) << "lod " << lod << " axis " << axis;
             EXPECT_NEAR(m.boundsMin[axis], -m.boundsMax[axis], 0.02f) << "lod " << lod << " axis " << axis;
         }
-        if (lod == 0) EXPECT_NEAR(m.boundsMax.x, c.boundsMax.x, 1e-4f);
+        if (lod == 0) {
+            EXPECT_NEAR(m.boundsMax.x, c.boundsMax.x, 1e-4f);
+        }
         for (const auto& v : m.vertices) {
             ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
             // Closed shapes: a normal never points back toward the centre.
