@@ -124,7 +124,10 @@ platform::Routine EnemyController::TakeDamageDelay() {
 void EnemyController::Die() {
     if (!Play) return;
     Play = false;
-    if (auto* box = GetComponent<platform::BoxVolume>()) GetWorld().Destroy(box);
+    if (auto* box = GetComponent<platform::BoxVolume>()) {
+        box->SetEnabled(false);  // the shape goes now; the component at the end of the frame
+        GetWorld().Destroy(box);
+    }
     if (SceneObject* h = helmet.Get()) {
         h->SetParent(nullptr, true);
         auto* body = h->AddComponent<platform::Body>();
