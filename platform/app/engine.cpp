@@ -41,6 +41,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
     world_->SetService<SceneManager>(scenes_.get());
     world_->SetService<Random>(&rng_);
     virtualClock_ = config_.headless || config_.offscreen;
+    scenes_->waitForBackgroundLoads = virtualClock_;
     scenes_->beforeUnload = [this] { ForEachSystem([](System& s) { s.BeforeSceneUnload(); }); };
     scenes_->afterLoad = [this] { ForEachSystem([](System& s) { s.AfterSceneLoad(); }); };
     try {

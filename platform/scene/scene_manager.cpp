@@ -124,6 +124,9 @@ void SceneManager::Swap(const SceneDesc& desc, int buildIndex, const std::string
 }
 
 void SceneManager::EndOfFrame() {
+    // On the virtual clock a background parse is waited for at the end of the frame
+    // that asked for it, so a headless run stays a pure function of its input.
+    if (async_.valid() && waitForBackgroundLoads) async_.wait();
     if (async_.valid() && async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::shared_ptr<SceneDesc> desc;
         try {

@@ -50,6 +50,10 @@ public:
     std::function<void()> beforeUnload;
     std::function<void()> afterLoad;
 
+    // True on the virtual clock: a background load swaps at the end of the frame
+    // that requested it (the parse is waited for), never at a wall-clock moment.
+    bool waitForBackgroundLoads = false;
+
     // The last failed load's error.
     const std::optional<SceneError>& LastError() const { return lastError_; }
 
