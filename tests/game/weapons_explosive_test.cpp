@@ -1,0 +1,219 @@
+// The explosive's burst, its reach, the gates it passes, and the throw arc.
+#include <glm/glm.hpp>
+
+#include "game/weapons/explosive_item.h"
+#include "game/weapons/trajectory.h"
+#include "game/weapons/upgrade_wall.h"
+#include "platform/physics/contact_volume.h"
+#include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/world_text.h"
+#include "tests/game/characters_crowd_run.h"
+
+namespace game_test {
+namespace {
+
+using game::ExplosiveItem;
+using platform::SceneObject;
+using platform::Vec3;
+
+struct BombRun : ::testing::Test {
+    GameRun run{CrowdScene("scenes/run.json")};
+    game::ObjectPoolManager* pool = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(run.Started());
+        run.Frames(1);
+        pool = game::ObjectPoolManager::Instance();
+        ASSERT_NE(pool, nullptr);
+    }
+    ExplosiveItem* Launch(const Vec3& at) {
+        SceneObject* bomb = pool->GetObject(0);
+        bomb->SetPosition(at);
+        bomb->SetActive(true);
+        return bomb->GetComponent<ExplosiveItem>();
+    }
+    // A gate with a given amount, as the explosive finds it.
+    platform::ContactVolume& Gate(int amount) {
+        SceneObject* gate = run.World().CreateObject("gate");
+        gate->tag = "UpgradeWall";
+        gate->SetPosition({0, 50, 50});
+        auto* volume = gate->AddComponent<platform::BoxVolume>();
+        volume->isTrigger = true;
+        gate->AddComponent<game::UpgradeWall>()->amount = amount;
+        return *volume;
+    }
+};
+
+TEST_F(BombRun, ABombThatMeetsNothingBurstsExactlyAtItsTimeout) {
+    ExplosiveItem* bomb = Launch({0, 200, 0});  // 2 s of a 3.5 g fall leaves it in mid-air
+    run.Frames(119);
+    EXPECT_FALSE(bomb->explode);
+    run.Frames(1);
+    EXPECT_TRUE(bomb->explode);
+    EXPECT_GT(bomb->Object().Position().y, 50.0f);
+    EXPECT_EQ(ActiveInPool(1), 1);  // the burst effect
+    run.Frames(3);  // 0.05 s later it is put away
+    EXPECT_FALSE(bomb->Object().ActiveSelf());
+}
+
+TEST_F(BombRun, ItFallsAtThreeAndAHalfTimesGravity) {
+    ExplosiveItem* bomb = Launch({0, 200, 0});
+    run.Frames(60);
+    const float g = run.Engine().Get<platform::Physics>()->Gravity().y;
+    EXPECT_NEAR(bomb->rb->Velocity().y, 3.5f * g, 0.5f);
+}
+
+TEST_F(BombRun, ItBurstsOnceHoweverManyContactsSetItOff) {
+    ExplosiveItem* bomb = Launch({0, 200, 0});
+    bomb->Explotion();
+    bomb->Explotion();
+    run.Frames(1);
+    EXPECT_EQ(ActiveInPool(1), 1);
+    // Relaunched, it is armed afresh and its old timer is gone.
+    bomb->Object().SetActive(false);
+    bomb = Launch({0, 200, 0});
+    EXPECT_FALSE(bomb->explode);
+    run.Frames(60);
+    EXPECT_FALSE(bomb->explode);
+}
+
+// Only a volume on the enemy's own object carries the hit; one on a body part does not.
+struct ReachCase {
+    bool throughPart;
+    float hpAfter;
+};
+class BombReach : public BombRun, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(BombReach, TheBurstDamagesThroughTheEnemysOwnVolumeOnly) {
+    game::EnemyController* e = Enemy(run, 0);
+    e->hp = 3;
+    e->StartPlaying();
+    Vec3 centre = e->Object().Position() + Vec3(0, 1, 0);
+    if (GetParam().throughPart) {
+        SceneObject* part = run.World().CreateObject("arm", &e->Object());
+        part->layer = e->Object().layer;
+        part->SetPosition(e->Object().Position() + Vec3(8, 1, 0));
+        part->AddComponent<platform::SphereVolume>();
+        centre = part->Position();
+    }
+    ExplosiveItem* bomb = Launch(centre);
+    bomb->Explotion();
+    EXPECT_FLOAT_EQ(e->hp, GetParam().hpAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BombReach, ::testing::Values(ReachCase{false, 2}, ReachCase{true, 3}));
+
+// A good gate makes one copy per offsetUpgrade entry (three here) whatever its amount;
+// a bad one swallows the bomb. Either way the gate goes at the end of the frame.
+struct GateCase {
+    int amount;
+    int bombsOut;
+};
+class GatePass : public BombRun, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(GatePass, AGateMultipliesByTheBombsOffsetsOrSwallowsIt) {
+    ExplosiveItem* bomb = Launch({0, 50, 49});
+    platform::ContactVolume& gate = Gate(GetParam().amount);
+    const platform::Ref<SceneObject> gateObject = &gate.Object();
+    bomb->OnTriggerBegin(gate);
+    EXPECT_EQ(ActiveInPool(0), GetParam().bombsOut);
+    EXPECT_EQ(ActiveInPool(1), 0);  // no burst
+    run.Frames(1);
+    EXPECT_FALSE(gateObject);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GatePass,
+                         ::testing::Values(GateCase{5, 4}, GateCase{20, 4}, GateCase{-10, 0}));
+
+TEST_F(BombRun, ACopyMultipliesAgainButTheBombThatPassedDoesNot) {
+    ExplosiveItem* bomb = Launch({0, 50, 49});
+    bomb->OnTriggerBegin(Gate(10));
+    ASSERT_EQ(ActiveInPool(0), 4);
+    bomb->OnTriggerBegin(Gate(10));
+    EXPECT_EQ(ActiveInPool(0), 4);
+    ExplosiveItem* copy = pool->Copy(0, 1)->GetComponent<ExplosiveItem>();
+    ASSERT_TRUE(copy->Object().ActiveSelf());
+    copy->OnTriggerBegin(Gate(10));
+    EXPECT_EQ(ActiveInPool(0), 7);
+}
+
+TEST_F(BombRun, AnExhaustedPoolSkipsTheCopiesItCannotGive) {
+    for (int i = 0; i < 11; ++i) Launch({float(i) * 3, 50, 0});
+    ExplosiveItem* bomb = pool->Copy(0, 10)->GetComponent<ExplosiveItem>();
+    bomb->OnTriggerBegin(Gate(5));  // one free bomb left for three copies
+    EXPECT_EQ(ActiveInPool(0), 12);
+    run.Frames(2);
+}
+
+// initOffset (0, 1, 1), multiplier 1, force 50, mass 1, step 0.02, gravity −10:
+// v = (0, 1, 1), T = −0.2, step −0.01; point 10 = start + (0, 0.05, 0.1);
+// point 19 = start + (0, 0.0095, 0.19).
+TEST_F(BombRun, TheArcTracesTheWorkedExample) {
+    run.Engine().Get<platform::Physics>()->SetGravity({0, -10, 0});
+    game::PlayerController* player = game::PlayerController::Instance();
+    player->fireForce = 50;
+    player->TrajectoryParent->SetActive(true);
+    auto* arc = player->TrajectoryParent->GetComponent<game::Trajectory>();
+    arc->initOffset = {0, 1, 1};
+    run.Frames(1);
+    const Vec3 start = arc->Object().Position();
+    const auto* line = arc->Object().GetComponent<platform::LineRenderer>();
+    ASSERT_EQ(line->PositionCount(), 20);
+    EXPECT_NEAR(arc->velocity.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(arc->flightDuration, -0.2f, 1e-6f);
+    EXPECT_NEAR(arc->stepTime, -0.01f, 1e-7f);
+    const Vec3 p0 = line->GetPosition(0) - start, p10 = line->GetPosition(10) - start,
+               p19 = line->GetPosition(19) - start;
+    EXPECT_NEAR(glm::length(p0), 0.0f, 1e-6f);
+    EXPECT_NEAR(p10.y, 0.05f, 1e-6f);
+    EXPECT_NEAR(p10.z, 0.1f, 1e-6f);
+    EXPECT_NEAR(p19.y, 0.0095f, 1e-6f);
+    EXPECT_NEAR(p19.z, 0.19f, 1e-6f);
+    // The marker stands at height 1 under the end; switching the arc off hands it back.
+    ASSERT_EQ(ActiveInPool(6), 1);
+    SceneObject* marker = arc->hitpoint.Get();
+    EXPECT_FLOAT_EQ(marker->Position().y, 1.0f);
+    EXPECT_NEAR(marker->Position().z, line->GetPosition(19).z, 1e-5f);
+    player->TrajectoryParent->SetActive(false);
+    EXPECT_EQ(ActiveInPool(6), 0);
+}
+
+// Labels and signs: the good chance is (goodUpgradeChance + 1) in 100.
+struct LabelCase {
+    int chance;
+    int goodOutOf200;  // -1: any mix
+};
+class GateLabels : public BombRun, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(GateLabels, EveryGateShowsItsSignAndAmountAndIsNeverZero) {
+    int good = 0;
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* gate = run.World().CreateObject("gate");
+        SceneObject* label = run.World().CreateObject("label", gate);
+        auto* text = label->AddComponent<platform::WorldText>();
+        gate->SetActive(false);
+        auto* wall = gate->AddComponent<game::UpgradeWall>();
+        wall->textMesh = text;
+        wall->goodUpgradeChance = GetParam().chance;
+        gate->SetActive(true);
+        ASSERT_NE(wall->amount, 0);
+        const std::string expected = (wall->amount > 0 ? "x" : "-") + std::to_string(std::abs(wall->amount));
+        EXPECT_EQ(text->Text(), expected);
+        good += wall->amount > 0 ? 1 : 0;
+        run.World().Destroy(gate);
+    }
+    if (GetParam().goodOutOf200 >= 0) {
+        EXPECT_EQ(good, GetParam().goodOutOf200);
+    } else {
+        EXPECT_GT(good, 60);
+        EXPECT_LT(good, 140);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GateLabels,
+                         ::testing::Values(LabelCase{100, 200}, LabelCase{99, 200}, LabelCase{-1, 0},
+                                           LabelCase{50, -1}));
+
+}  // namespace
+}  // namespace game_test
