@@ -64,9 +64,9 @@ void Render::UpdateSize() {
     framebuffer_ = window_->DrawableSize();
     // Pointer events arrive in window units, which on a high-DPI screen are fewer
     // than the drawn pixels: the interface and the pointer use window units.
-    int w = 0, h = 0;
-    if (SDL_Window* sdl = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(sdl, &w, &h);
-    if (w <= 0 || h <= 0) w = framebuffer_.x, h = framebuffer_.y;
+    glm::ivec2 size = window_->Size();
+    if (size.x <= 0 || size.y <= 0) size = framebuffer_;
+    const int w = size.x, h = size.y;
     Input* input = engine_.GetWorld().Service<Input>();
     if (input && (w != windowSize_.x || h != windowSize_.y || input->ScreenWidth() != w ||
                   input->ScreenHeight() != h)) {

@@ -74,6 +74,12 @@ glm::ivec2 Window::DrawableSize() const {
     return {w, h};
 }
 
+glm::ivec2 Window::Size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
 void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace platform

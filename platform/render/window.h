@@ -31,6 +31,9 @@ public:
 
     // The framebuffer size in pixels.
     glm::ivec2 DrawableSize() const;
+    // The window's size in window units (what pointer events use; fewer than the
+    // drawable's pixels on a high-DPI screen).
+    glm::ivec2 Size() const;
     void SwapBuffers();
     bool Offscreen() const { return offscreen_; }
 
