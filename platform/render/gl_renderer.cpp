@@ -104,7 +104,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         // A part a few pixels across casts a shadow of a blurred pixel or two: skipped.
         const bool casts = shadows && m.castShadows && pixels >= MIN_CASTER_PIXELS && light.Sees(centre, radius);
         if (!seen && !casts) continue;
-        const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 14 ? 2 : 3;
+        const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 18 ? 2 : 3;
         const size_t slot = size_t(lod) * SHAPES + shape;
         const size_t shadowSlot = size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape;
         const bool opaque = m.color.a >= 0.999f;
@@ -164,8 +164,17 @@ void GlRenderer::DrawMerged(bool shadow) {
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
+    // In parts, each handed to the rasteriser at once: a software renderer then
+    // shades one part's pixels on its worker threads while this thread prepares the
+    // next part's triangles (on a GPU the flushes cost next to nothing).
+    const size_t parts = shadow ? 1 : std::clamp<size_t>(indices.size() / 30000, 1, 4);
+    const size_t step = (indices.size() / 3 + parts - 1) / parts * 3;
+    for (size_t first = 0; first < indices.size(); first += step) {
+        const size_t count = std::min(step, indices.size() - first);
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(first * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        if (parts > 1) glFlush();
+    }
 }
 
 void GlRenderer::DrawShadows(const Mat4& lightViewProj) {
