@@ -132,13 +132,14 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
 }
 
 void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow) {
-    const MeshData& data = PrimitiveMesh(MeshShape(slot % SHAPES), int(slot / SHAPES));
     if (forShadow) {
+        const Outline& o = outlines_[slot];
         const auto base = static_cast<uint32_t>(mergedShadow_.size());
-        for (const MeshVertex& v : data.vertices) mergedShadow_.push_back(Vec3(m.world * Vec4(v.position, 1)));
-        for (uint32_t i : data.indices) mergedShadowIndices_.push_back(base + i);
+        for (const Vec3& p : o.positions) mergedShadow_.push_back(Vec3(m.world * Vec4(p, 1)));
+        for (uint32_t i : o.indices) mergedShadowIndices_.push_back(base + i);
         return;
     }
+    const MeshData& data = PrimitiveMesh(MeshShape(slot % SHAPES), int(slot / SHAPES));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.world)));
     const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.shininess);
     const float receive = m.receiveShadows ? 1.0f : 0.0f;

@@ -98,6 +98,12 @@ private:
     static constexpr size_t MESH_SLOTS = SHAPES * MESH_LOD_COUNT;
     std::array<GpuMesh, MESH_SLOTS> meshes_{};
     std::array<float, SHAPES> localRadius_{};  // bounding sphere of each shape about its centre
+    // Shadows need positions only: each mesh with its corners welded (a box has 8, not 24).
+    struct Outline {
+        std::vector<Vec3> positions;
+        std::vector<uint32_t> indices;
+    };
+    std::array<Outline, MESH_SLOTS> outlines_;
     unsigned instanceVbo_ = 0;
     unsigned spriteVao_ = 0, spriteVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -119,6 +119,13 @@ bool GlRenderer::Init(std::string& error) {
     }
     for (size_t i = 0; i < meshes_.size(); ++i) {
         const MeshData& data = PrimitiveMesh(MeshShape(i % SHAPES), int(i / SHAPES));
+        Outline& o = outlines_[i];
+        for (uint32_t index : data.indices) {
+            const Vec3& p = data.vertices[index].position;
+            auto it = std::find(o.positions.begin(), o.positions.end(), p);
+            o.indices.push_back(static_cast<uint32_t>(it - o.positions.begin()));
+            if (it == o.positions.end()) o.positions.push_back(p);
+        }
         GpuMesh& g = meshes_[i];
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
