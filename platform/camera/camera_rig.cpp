@@ -23,7 +23,8 @@ void CameraRig::Place() {
     if (const Input* in = w.Service<Input>()) camera->SetPixelSize(in->ScreenSize());
 
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : w.FindAll<VirtualCamera>()) {
+    w.FindAll(virtualCameras_);
+    for (VirtualCamera* v : virtualCameras_) {
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->EnabledStamp() > best->EnabledStamp())) {
             best = v;

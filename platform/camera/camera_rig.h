@@ -31,6 +31,7 @@ public:
 private:
     Engine& engine_;
     Ref<VirtualCamera> live_;
+    std::vector<VirtualCamera*> virtualCameras_;  // reused each frame
 };
 
 }  // namespace platform

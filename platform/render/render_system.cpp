@@ -152,12 +152,20 @@ Lighting Render::SceneLighting() const {
 void Render::Gather() {
     queue_.Clear();
     World& world = engine_.GetWorld();
-    for (Renderer* r : world.FindAll<Renderer>()) {
-        if (r->visible) r->Submit(queue_);
+    // One walk over the live scene; then meshes, texts, lines and particles, in that order.
+    world.FindAll(drawables_);
+    for (Component* c : drawables_) {
+        if (auto* r = dynamic_cast<Renderer*>(c); r && r->visible) r->Submit(queue_);
     }
-    for (WorldText* t : world.FindAll<WorldText>()) t->Submit(queue_);
-    for (LineRenderer* l : world.FindAll<LineRenderer>()) l->Submit(queue_);
-    for (ParticleBurst* p : world.FindAll<ParticleBurst>()) p->Submit(queue_);
+    for (Component* c : drawables_) {
+        if (auto* t = dynamic_cast<WorldText*>(c)) t->Submit(queue_);
+    }
+    for (Component* c : drawables_) {
+        if (auto* l = dynamic_cast<LineRenderer*>(c)) l->Submit(queue_);
+    }
+    for (Component* c : drawables_) {
+        if (auto* b = dynamic_cast<ParticleBurst*>(c)) b->Submit(queue_);
+    }
 
     if (physicsDebug_) {
         if (auto* physics = world.Service<Physics>()) {

@@ -69,6 +69,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> gl_;
     RenderQueue queue_;
+    std::vector<Component*> drawables_;  // reused each frame
     glm::ivec2 framebuffer_{0, 0};
     glm::ivec2 windowSize_{0, 0};
     bool physicsDebug_ = false;

@@ -59,6 +59,9 @@ public:
     // Every live (active and enabled) component of a kind, in hierarchy order.
     template <class T>
     std::vector<T*> FindAll() const;
+    // The same into a caller's buffer (cleared first), so a per-frame search allocates nothing.
+    template <class T>
+    void FindAll(std::vector<T*>& out) const;
     template <class T>
     T* FindFirst() const;
 
@@ -188,8 +191,14 @@ void World::CollectAll(const SceneObject& o, std::vector<T*>& out) const {
 template <class T>
 std::vector<T*> World::FindAll() const {
     std::vector<T*> out;
-    for (SceneObject* r : roots_) CollectAll(*r, out);
+    FindAll(out);
     return out;
+}
+
+template <class T>
+void World::FindAll(std::vector<T*>& out) const {
+    out.clear();
+    for (SceneObject* r : roots_) CollectAll(*r, out);
 }
 
 template <class T>
