@@ -1,0 +1,326 @@
+#include "game/tools/level_checks.h"
+
+#include <algorithm>
+#include <functional>
+#include <glm/geometric.hpp>
+
+#include "game/boss/boss.h"
+#include "game/characters/end_zone.h"
+#include "game/characters/enemy_container.h"
+#include "game/characters/enemy_controller.h"
+#include "game/characters/player_controller.h"
+#include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/ui_controller.h"
+#include "game/weapons/block_item.h"
+#include "game/weapons/cannon.h"
+#include "game/weapons/coin.h"
+#include "game/weapons/explosive_item.h"
+#include "game/weapons/upgrade_wall.h"
+#include "platform/physics/contact_volume.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+
+namespace game {
+
+using platform::SceneObject;
+using platform::SceneProblem;
+
+namespace {
+
+constexpr const char* CROWD_NAME = "-----Enemys-----";
+constexpr int POOL_BOMB = 0;
+constexpr int POOL_POPUP = 2;
+constexpr int POOL_BALL = 5;
+constexpr int POOL_CONFETTI = 7;
+constexpr int POOL_COIN_BURST = 10;
+constexpr int POOL_HIT = 11;
+constexpr int POOL_COUNT = 12;  // the pool manager lists at least ids 0 to 11
+constexpr int WIN_CONFETTI = 6;  // bursts the player's win sets off
+
+void Walk(const std::vector<SceneObject*>& roots, const std::function<void(SceneObject&)>& fn) {
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+        fn(o);
+        for (SceneObject* c : o.Children()) visit(*c);
+    };
+    for (SceneObject* r : roots) visit(*r);
+}
+
+// The scene's own active flags (the scratch build leaves everything switched off).
+bool ActiveInScene(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->Parent())
+        if (!p->ActiveSelf()) return false;
+    return true;
+}
+
+template <class T>
+std::vector<T*> AllOf(const std::vector<SceneObject*>& roots) {
+    std::vector<T*> out;
+    Walk(roots, [&](SceneObject& o) {
+        if (T* c = o.GetComponent<T>()) out.push_back(c);
+    });
+    return out;
+}
+
+// The builds of the first scene and of the templates it names, torn down with it.
+class ScratchBuild {
+public:
+    ~ScratchBuild() {
+        for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) world_.DestroyImmediate(*it);
+    }
+    std::vector<SceneObject*> Scene(const platform::SceneDesc& desc) {
+        std::vector<const platform::ObjectDesc*> descs;
+        for (const auto& r : desc.roots) descs.push_back(&r);
+        return Keep(platform::BuildObjects(world_, descs, nullptr, false));
+    }
+    SceneObject* Object(const platform::Template& t) {
+        auto built = Keep(platform::BuildObjects(world_, {&t.root}, nullptr, false));
+        return built.empty() ? nullptr : built.front();
+    }
+
+private:
+    std::vector<SceneObject*> Keep(std::vector<SceneObject*> built) {
+        roots_.insert(roots_.end(), built.begin(), built.end());
+        return built;
+    }
+    platform::World world_;
+    std::vector<SceneObject*> roots_;
+};
+
+}  // namespace
+
+PoolBudget ReadPoolBudget() {
+    PoolBudget b;
+    try {
+        platform::World scratch;
+        platform::SceneManager scenes(scratch);
+        scenes.LoadBuildList();
+        if (scenes.BuildList().empty()) {
+            b.problem = "the build has no scenes, so there is no pool manager";
+            return b;
+        }
+        b.source = scenes.BuildList().front();
+        ScratchBuild build;
+        Gamemanager* manager = nullptr;
+        Walk(build.Scene(platform::SceneManager::Parse(b.source)), [&](SceneObject& o) {
+            if (!manager) manager = o.GetComponent<Gamemanager>();
+        });
+        if (!manager || !manager->objectPooler) {
+            b.problem = "the first scene of the build (" + b.source + ") has no Gamemanager with an objectPooler";
+            return b;
+        }
+        SceneObject* poolerObject = build.Object(*manager->objectPooler);
+        ObjectPoolManager* pooler = poolerObject ? poolerObject->GetComponentInChildren<ObjectPoolManager>(true) : nullptr;
+        if (!pooler) {
+            b.problem = manager->objectPooler->assetPath + " carries no ObjectPoolManager";
+            return b;
+        }
+        b.amount = pooler->amount;
+        b.amount.resize(std::min(pooler->amount.size(), pooler->objectTemplate.size()));
+        auto explosive = [&](int id) -> ExplosiveItem* {
+            if (id >= static_cast<int>(pooler->objectTemplate.size())) return nullptr;
+            const auto& t = pooler->objectTemplate[static_cast<size_t>(id)];
+            SceneObject* o = t ? build.Object(*t) : nullptr;
+            return o ? o->GetComponentInChildren<ExplosiveItem>(true) : nullptr;
+        };
+        if (ExplosiveItem* bomb = explosive(POOL_BOMB)) {
+            b.bombCopies = static_cast<int>(bomb->offsetUpgrade.size());
+            b.bombBurstPool = bomb->particleIndex;
+            b.bombRange = bomb->explosiveRange;
+        }
+        if (ExplosiveItem* ball = explosive(POOL_BALL)) b.ballCopies = static_cast<int>(ball->offsetUpgrade.size());
+        b.found = true;
+    } catch (const platform::SceneError& e) {
+        b.problem = std::string("the pool manager could not be read: ") + e.what();
+    } catch (const std::exception& e) {
+        b.problem = std::string("the pool manager could not be read: ") + e.what();
+    }
+    return b;
+}
+
+namespace {
+
+struct LevelScan {
+    std::vector<PlayerController*> players;
+    std::vector<EnemyController*> enemies;
+    std::vector<Cannon*> cannons;
+    std::vector<Boss*> bosses;
+    std::vector<UpgradeWall*> gates;
+    std::vector<Coin*> coins;
+    bool hasLevelManager = false;
+    bool hasEndZone = false;
+    bool hasEndZoneVolume = false;
+    bool hasGround = false;
+    bool isLevel = false;
+};
+
+LevelScan Scan(const std::vector<SceneObject*>& roots) {
+    LevelScan s;
+    s.players = AllOf<PlayerController>(roots);
+    s.enemies = AllOf<EnemyController>(roots);
+    s.cannons = AllOf<Cannon>(roots);
+    s.bosses = AllOf<Boss>(roots);
+    s.gates = AllOf<UpgradeWall>(roots);
+    s.coins = AllOf<Coin>(roots);
+    s.hasLevelManager = !AllOf<LevelManager>(roots).empty();
+    s.hasEndZone = !AllOf<EndZone>(roots).empty();
+    Walk(roots, [&](SceneObject& o) {
+        auto* volume = o.GetComponent<platform::ContactVolume>();
+        if (o.tag == Constant::ENDZONE && volume) s.hasEndZoneVolume = true;
+        if (o.tag == Constant::TAG_GROUND && volume && !volume->isTrigger) s.hasGround = true;
+    });
+    s.isLevel = !s.players.empty() || !s.enemies.empty() || !s.cannons.empty() || !s.bosses.empty() ||
+                s.hasLevelManager || s.hasEndZone || !AllOf<Gamemanager>(roots).empty() ||
+                !AllOf<UiController>(roots).empty();
+    return s;
+}
+
+// Enemies and coins that one burst of `range` around any of them reaches, at their places in the scene.
+struct BurstReach {
+    int enemies = 0;
+    int coins = 0;
+};
+BurstReach MostInOneBurst(const LevelScan& s, float range) {
+    std::vector<platform::Vec3> centres;
+    for (auto* e : s.enemies) centres.push_back(e->Object().Position());
+    for (auto* c : s.coins) centres.push_back(c->Object().Position());
+    BurstReach best;
+    for (const auto& centre : centres) {
+        BurstReach r;
+        for (auto* e : s.enemies) r.enemies += glm::distance(e->Object().Position(), centre) <= range ? 1 : 0;
+        for (auto* c : s.coins) r.coins += glm::distance(c->Object().Position(), centre) <= range ? 1 : 0;
+        best.enemies = std::max(best.enemies, r.enemies);
+        best.coins = std::max(best.coins, r.coins);
+    }
+    return best;
+}
+
+bool CarriesEnemyTag(const SceneObject& enemy) {
+    if (enemy.tag == Constant::ENEMY) return true;
+    std::vector<platform::ContactVolume*> volumes;
+    enemy.GetComponentsInChildren(volumes, true);
+    return std::any_of(volumes.begin(), volumes.end(),
+                       [](const platform::ContactVolume* v) { return v->Object().tag == Constant::ENEMY; });
+}
+
+template <class T>
+void RequireTag(const std::vector<SceneObject*>& roots, const std::string& tag, const char* what,
+                const std::function<void(const SceneObject&, const std::string&)>& report) {
+    for (T* c : AllOf<T>(roots))
+        if (c->Object().tag != tag) report(c->Object(), std::string(what) + " must be tagged \"" + tag + "\"");
+}
+
+}  // namespace
+
+void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots, const PoolBudget& budget,
+                std::vector<SceneProblem>& problems) {
+    const LevelScan s = Scan(roots);
+    if (!s.isLevel) return;
+    auto at = [&](const SceneObject& o, const std::string& message) {
+        const std::string p = o.Path();
+        problems.push_back({file, !p.empty() && p.front() == '/' ? p : "/" + p, message});
+    };
+    auto scene = [&](const std::string& message) { problems.push_back({file, "/", message}); };
+
+    // --- The path
+    SceneObject* path = nullptr;
+    Walk(roots, [&](SceneObject& o) {
+        if (!path && o.name == "waypoints") path = &o;
+    });
+    if (!path) scene("no object named \"waypoints\" (the path the player and the crowd follow)");
+    else if (path->ChildCount() == 0) at(*path, "\"waypoints\" has no children: the path needs at least one waypoint");
+    else if (!ActiveInScene(*path)) at(*path, "\"waypoints\" is inactive, so nobody finds the path");
+
+    // --- The actors every level needs
+    if (s.players.empty()) scene("no player (an object with a PlayerController)");
+    for (size_t i = 1; i < s.players.size(); ++i) at(s.players[i]->Object(), "a second player: a level has one");
+    if (!s.hasLevelManager) scene("no LevelManager (the level's number and bonus flag)");
+    if (!s.hasEndZone && s.cannons.empty()) scene("neither an end zone (EndZone, the truck) nor a cannon: the level cannot end");
+    if (s.hasEndZone && !s.hasEndZoneVolume) scene("the truck has no volume tagged \"EndZone\" for the crowd to reach");
+    if (!s.hasGround) scene("no solid ground tagged \"Ground\": bombs would never burst on landing");
+    for (size_t i = 1; i < s.cannons.size(); ++i) at(s.cannons[i]->Object(), "a second cannon: a level has one");
+    if (!s.cannons.empty() && s.bosses.empty()) at(s.cannons.front()->Object(), "a cannon but no boss to fire at");
+    if (s.cannons.empty())
+        for (Boss* b : s.bosses) at(b->Object(), "a boss but no cannon for it to charge");
+
+    // --- Tags the game compares
+    RequireTag<PlayerController>(roots, Constant::PLAYER, "the player", at);
+    RequireTag<DeadZone>(roots, Constant::DEADZONE, "a dead zone", at);
+    RequireTag<ExtractionZone>(roots, Constant::ENDZONE, "the truck's zone", at);
+    RequireTag<BlockItem>(roots, Constant::BLOCK, "a block", at);
+    RequireTag<UpgradeWall>(roots, Constant::UPGRADEWALL, "a gate", at);
+    RequireTag<Cannon>(roots, Constant::CANNON, "the cannon", at);
+    for (EnemyController* e : s.enemies)
+        if (!CarriesEnemyTag(e->Object())) at(e->Object(), "an enemy must be tagged \"Enemy\" (itself or one of its volumes)");
+
+    // --- The crowd
+    SceneObject* crowd = nullptr;
+    Walk(roots, [&](SceneObject& o) {
+        if (!crowd && o.name == CROWD_NAME) crowd = &o;
+    });
+    for (EnemyController* e : s.enemies)
+        if (!crowd || e->Object().Parent() != crowd)
+            at(e->Object(), std::string("an enemy outside \"") + CROWD_NAME + "\": the game never starts it");
+    if (crowd) {
+        for (SceneObject* child : crowd->Children())
+            if (!child->GetComponent<EnemyController>()) at(*child, "a child of the crowd without an EnemyController");
+        if (!s.enemies.empty() && !crowd->GetComponent<EnemyContainer>())
+            at(*crowd, "the crowd has no EnemyContainer: the last enemy's fall never wins the level");
+    }
+
+    // --- Pools
+    if (!budget.found) {
+        scene(budget.problem);
+        return;
+    }
+    const std::string from = " (pool manager of " + budget.source + ")";
+    auto needPool = [&](int id, int need, const SceneObject* where, const std::string& why) {
+        if (budget.Amount(id) >= need) return;
+        const std::string message = "pool " + std::to_string(id) + " holds " + std::to_string(budget.Amount(id)) +
+                                    " but this level can have " + std::to_string(need) + " out at once: " + why + from;
+        if (where) at(*where, message);
+        else scene(message);
+    };
+    if (static_cast<int>(budget.amount.size()) < POOL_COUNT)
+        scene("the pool manager lists " + std::to_string(budget.amount.size()) + " pools; the game takes ids 0 to 11" + from);
+
+    int bombs = 0;
+    const SceneObject* firePoint = nullptr;
+    if (!s.players.empty()) {
+        PlayerController* player = s.players.front();
+        firePoint = player->firePoint.Get();
+        const int throwPoints = firePoint ? firePoint->ChildCount() : 0;
+        if (throwPoints == 0) at(firePoint ? *firePoint : player->Object(), "the player has no throw point under firePoint");
+        const int perThrowPoint = s.gates.empty() ? 1 : 1 + budget.bombCopies;
+        bombs = throwPoints * perThrowPoint;
+        needPool(POOL_BOMB, bombs, firePoint ? firePoint : &player->Object(),
+                 std::to_string(throwPoints) + " throw points x " + std::to_string(perThrowPoint) +
+                     (s.gates.empty() ? " (no gates)" : " (the bomb and its copies at a gate)"));
+        needPool(POOL_CONFETTI, WIN_CONFETTI, &player->Object(), "the win sets off six confetti bursts");
+    }
+    if (!s.cannons.empty()) {
+        needPool(POOL_BALL, 1, &s.cannons.front()->Object(), "the cannon fires a ball");
+        if (!s.gates.empty())
+            needPool(POOL_BOMB, std::max(bombs, budget.ballCopies), &s.cannons.front()->Object(),
+                     "a cannon ball through a gate makes its copies from pool 0");
+    }
+    if (bombs > 0) needPool(budget.bombBurstPool, bombs, firePoint, "every bomb of a throw may burst at the same moment");
+    const BurstReach reach = MostInOneBurst(s, budget.bombRange);
+    needPool(POOL_POPUP, reach.enemies + reach.coins, nullptr,
+             "one burst reaches " + std::to_string(reach.enemies) + " enemies and " + std::to_string(reach.coins) +
+                 " coins, each shows its number");
+    needPool(POOL_HIT, reach.enemies, nullptr, "one burst hits " + std::to_string(reach.enemies) + " enemies");
+    needPool(POOL_COIN_BURST, reach.coins, nullptr, "one burst collects " + std::to_string(reach.coins) + " coins");
+}
+
+namespace {
+// The checks join every strict scene load of --check-scene and --check-build.
+[[maybe_unused]] const bool registered = platform::RegisterSceneCheck(
+    [](const std::string& file, const std::vector<SceneObject*>& roots, std::vector<SceneProblem>& problems) {
+        if (!Scan(roots).isLevel) return;
+        CheckLevel(file, roots, ReadPoolBudget(), problems);
+    });
+}  // namespace
+
+}  // namespace game

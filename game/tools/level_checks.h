@@ -1,0 +1,55 @@
+#pragma once
+// The level checker: what --check-build and --check-scene verify beyond a strict
+// load. Every scene that carries the game's actors is held to the level contract:
+//
+//  - an object named "waypoints", active, with at least one child (the path);
+//  - exactly one player (tagged "Player") whose firePoint has a throw point;
+//  - a LevelManager; an end zone (the truck) or a cannon; a boss wherever there is
+//    a cannon, and no boss without one;
+//  - the tags the game compares: enemies "Enemy" (on the enemy or one of its
+//    volumes), dead zones "DeadZone", the truck's zone "EndZone", blocks "Block",
+//    gates "UpgradeWall", the cannon "Cannon", and a solid ground tagged "Ground";
+//  - every enemy a direct child of "-----Enemys-----" (which carries the
+//    EnemyContainer), every child of it an enemy;
+//  - pools that cover the most copies the level can have out at once: pool 0
+//    holds throw points x gate copies (each bomb through a good gate flies on and
+//    makes one copy per offsetUpgrade entry), the bombs' burst effects as many,
+//    confetti six, floating numbers and hit effects the enemies and coins one
+//    burst can reach, a cannon ball where there is a cannon.
+//
+// The pool sizes are those of the kept pool manager, whose template the
+// Gamemanager of the build's first scene names; they hold for every scene.
+// Scenes with none of the game's actors (engine showcases, test scenes) get only
+// the strict load.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene_check.h"
+
+namespace game {
+
+// What the kept pool manager holds, read from the build's first scene.
+struct PoolBudget {
+    bool found = false;
+    std::string source;            // the first scene's file, for messages
+    std::string problem;           // why nothing was found
+    std::vector<int> amount;       // copies per pool id
+    int bombCopies = 0;            // offsetUpgrade entries of the pool 0 bomb
+    int bombBurstPool = 1;         // particleIndex of the pool 0 bomb
+    float bombRange = 0;           // explosiveRange of the pool 0 bomb, units
+    int ballCopies = 0;            // offsetUpgrade entries of the pool 5 cannon ball (copies come from pool 0)
+
+    int Amount(int id) const {
+        return id >= 0 && id < static_cast<int>(amount.size()) ? amount[static_cast<size_t>(id)] : 0;
+    }
+};
+
+// Reads the budget from the first scene of the current asset root's build.
+PoolBudget ReadPoolBudget();
+
+// The level contract on one built (inactive) scene; appends what is wrong.
+void CheckLevel(const std::string& file, const std::vector<platform::SceneObject*>& roots, const PoolBudget& budget,
+                std::vector<platform::SceneProblem>& problems);
+
+}  // namespace game

@@ -1,0 +1,100 @@
+// The level checker: the scene contract and the pool budget, on small fixture
+// levels of their own asset root (whose first scene's pool manager holds 6 bombs
+// with 2 gate copies each), through the executable and in-process.
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_check.h"
+#include "tests/game/core_run.h"
+
+namespace game_test {
+namespace {
+
+const std::string CHECKER_ROOT = (FixtureRoot() / "checker").string();
+
+struct ExeResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+ExeResult Blastline(const std::string& args) {
+    ExeResult r;
+    FILE* pipe = popen((std::string(BLASTLINE_EXE) + " " + args + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Points the asset root at a folder for one test and back afterwards.
+class AssetRoot {
+public:
+    explicit AssetRoot(const std::filesystem::path& root) : saved_(platform::Assets::Root()) {
+        platform::Assets::SetRoot(root);
+    }
+    ~AssetRoot() { platform::Assets::SetRoot(saved_); }
+
+private:
+    std::filesystem::path saved_;
+};
+
+struct BrokenLevel {
+    const char* scene;
+    const char* where;    // the object path named
+    const char* message;  // a part of the problem's text
+};
+
+class LevelChecker : public ::testing::TestWithParam<BrokenLevel> {};
+
+TEST_P(LevelChecker, ExitsOneNamingTheFileAndTheObject) {
+    const BrokenLevel& c = GetParam();
+    const std::string file = std::string("scenes/") + c.scene + ".json";
+    const ExeResult r = Blastline("--assets " + CHECKER_ROOT + " --check-scene " + file);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr(file + ": " + c.where + ": ")) << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr(c.message)) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LevelChecker,
+    ::testing::Values(
+        BrokenLevel{"no_waypoints", "/", "no object named \"waypoints\""},
+        BrokenLevel{"small_pool", "/Player/firePoint", "pool 0 holds 6 but this level can have 9 out at once"},
+        BrokenLevel{"small_pool", "/Player/firePoint", "pool 1 holds 6 but this level can have 9"},
+        BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
+        BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
+        BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""}),
+    [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });
+
+TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
+    AssetRoot root(CHECKER_ROOT);
+    EXPECT_THAT(platform::CheckScene("scenes/good.json"), ::testing::IsEmpty());
+    // Nothing else is wrong with the broken ones: each names only what was taken away.
+    EXPECT_EQ(platform::CheckScene("scenes/no_waypoints.json").size(), 1u);
+    EXPECT_EQ(platform::CheckScene("scenes/small_pool.json").size(), 2u);
+    EXPECT_EQ(platform::CheckScene("scenes/cannon_no_boss.json").size(), 1u);
+    EXPECT_EQ(platform::CheckScene("scenes/strays.json").size(), 2u);
+}
+
+// Engine scenes with none of the game's actors are loaded strictly and nothing more.
+TEST(LevelCheckerScenes, SceneWithoutGameActorsIsNotHeldToTheLevelContract) {
+    AssetRoot root(FixtureRoot().parent_path() / "cli");
+    EXPECT_THAT(platform::CheckScene("scenes/good.json"), ::testing::IsEmpty());
+}
+
+// The shipped levels keep the contract.
+TEST(LevelCheckerScenes, ShippedBuildChecksClean) {
+    const ExeResult r = Blastline("--check-build");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace game_test
