@@ -1,6 +1,7 @@
 #include "game/characters/end_zone.h"
 
 #include "game/characters/enemy_container.h"
+#include "game/characters/level_outcomes.h"
 #include "game/presentation/ui_fade_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
@@ -46,6 +47,7 @@ bool EndZone::CheckTruckFull() const {
 void EndZone::Extract() {
     if (_extracted) return;
     _extracted = true;
+    RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Escaped);
     if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_EXTRACTION);
     if (UiFadeController* fade = UiFadeController::Instance()) fade->DelayFade(true, true, RESTART_DELAY);
 }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/characters/enemy_container.h"
+#include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/gamemanager.h"
@@ -52,6 +53,7 @@ void PlayerController::Die(bool boss) {
     if (dead) return;
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelFail();
     dead = true;
+    RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Lost);
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->Dance();
     StopFootsteps();
     if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_DEATH);
@@ -116,6 +118,7 @@ platform::Routine PlayerController::DelaySlowmotion() {
 }
 
 void PlayerController::WinGame() {
+    RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Won);
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelComplete();
     Play = false;
     ChangeCharacterstatus(CharacterStatus::Idle);

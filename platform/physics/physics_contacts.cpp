@@ -210,6 +210,9 @@ void Impl::BlendPoses() {
     const GameTime& t = scene.Time();
     const float fixed = t.FixedDeltaTime();
     const float alpha = fixed > 0 ? std::clamp(static_cast<float>(t.Accumulator() / fixed), 0.0f, 1.0f) : 1.0f;
+    // A body added or removed since the last step (a killed enemy's helmet, a ragdoll)
+    // leaves writeOrder stale until the next sync: skip this frame's blend.
+    if (writeOrderDirty) return;
     for (BodyState* b : writeOrder) {
         if (b->kinematic || !b->body->interpolate || !b->rb->isActive()) continue;
         b->savedLocalPosition = b->object->LocalPosition();
@@ -223,7 +226,9 @@ void Impl::BlendPoses() {
 
 void Impl::RestorePoses() {
     bool any = false;
-    for (BodyState* b : writeOrder) {
+    // Removed bodies restored themselves; writeOrder may name them until the next sync.
+    for (auto& owned : bodies) {
+        BodyState* b = owned.get();
         if (!b->showingBlend) continue;
         b->object->SetLocalPosition(b->savedLocalPosition);
         b->object->SetLocalRotation(b->savedLocalRotation);
@@ -231,7 +236,7 @@ void Impl::RestorePoses() {
         any = true;
     }
     if (!any) return;
-    for (BodyState* b : writeOrder) {
+    for (auto& b : bodies) {
         if (!b->kinematic) b->writtenVersion = b->object->TransformVersion();
     }
 }

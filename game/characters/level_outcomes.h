@@ -1,0 +1,51 @@
+#pragma once
+// LevelOutcomes: how each level played in this run ended, for --report json:
+//   "levels": [{"buildIndex": 0, "outcome": "won", "seconds": 21.4}, ...]
+// outcome is "won" (the player's win), "lost" (the player's death) or "escaped"
+// (the crowd filled the truck); seconds are real seconds from the level's load to
+// that moment. The first ending of a level counts; a level still running at exit
+// is not listed. An engine system (order 86), reached as GetWorld().Service<LevelOutcomes>().
+
+#include <string>
+#include <vector>
+
+#include "platform/app/system.h"
+
+namespace platform {
+class Engine;
+class World;
+}  // namespace platform
+
+namespace game {
+
+class LevelOutcomes : public platform::System {
+public:
+    static constexpr int ORDER = 86;
+    enum class Outcome { Won, Lost, Escaped };
+    struct Entry {
+        int buildIndex;
+        Outcome outcome;
+        double seconds;
+    };
+
+    explicit LevelOutcomes(platform::Engine& engine);
+
+    // The level now loaded ended so; ignored when it already ended.
+    void Record(Outcome outcome);
+    const std::vector<Entry>& Entries() const { return entries_; }
+    static const char* Name(Outcome outcome);
+
+    void AfterSceneLoad() override;
+    void AddToReport(nlohmann::json& report) override;
+
+private:
+    platform::Engine& engine_;
+    std::vector<Entry> entries_;
+    double loadedAt_ = 0;
+    bool ended_ = false;
+};
+
+// Records an ending through the world's LevelOutcomes, when there is one.
+void RecordLevelOutcome(platform::World& world, LevelOutcomes::Outcome outcome);
+
+}  // namespace game
