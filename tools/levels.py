@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""Writes the campaign's level scenes (levels 7-20) from the compact descriptions in
+tools/levels_campaign.py.
+
+    tools/levels.py            write assets/scenes/level_07.json ... level_20.json
+    tools/levels.py --check    exit 1 if a checked-in scene differs from what would be written
+
+Every level is the same frame (managers, camera rig, light, sky, interface) plus its
+own run: a straight road along +z made of 10 m pieces, the path the player follows,
+the crowd, the truck or the cannon and boss, and the props on the way. Scenery is
+scattered beside the road from a seed of its own, so a level looks the same on every
+generation. Positions are metres; the player starts at z = 0 facing +z.
+"""
+
+import json
+import math
+import random
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+SCENES = ROOT / "assets" / "scenes"
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from levels_campaign import LEVELS  # noqa: E402
+
+T = "templates/"
+ENEMY_TEMPLATES = {
+    "runner": "characters/enemy_runner.json",
+    "sprinter": "characters/enemy_sprinter.json",
+    "brute": "characters/enemy_brute.json",
+}
+
+
+def r2(v):
+    """Rounds a coordinate for compact, stable files."""
+    v = round(float(v), 2)
+    return int(v) if v == int(v) else v
+
+
+def vec(*xs):
+    return [r2(x) for x in xs]
+
+
+def use(template, **over):
+    o = {"use": T + template}
+    o.update(over)
+    return o
+
+
+# --- The frame every level shares -------------------------------------------------
+
+def frame(lv):
+    theme = lv.get("theme", {})
+    cam = use("levels/camera.json")
+    if "clear" in theme:
+        cam["components"] = [{"type": "Camera", "clearColor": theme["clear"]}]
+    sun = use("levels/sun.json")
+    if "sun" in theme:
+        sun["components"] = [{"type": "DirectionalLight", "color": theme["sun"],
+                              "intensity": theme.get("sunIntensity", 1.1)}]
+    if "sunRotation" in theme:
+        sun["rotation"] = theme["sunRotation"]
+    sky = use("levels/sky.json")
+    env = {k: theme[k] for k in ("skyTop", "skyHorizon", "skyAmbient", "groundAmbient") if k in theme}
+    if env:
+        sky["components"] = [dict({"type": "Environment"}, **env)]
+    return [
+        use("core/gamemanager.json"),
+        use("core/managers.json", components=[
+            {"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False))}]),
+        use("core/attribution.json"),
+        cam,
+        use("core/camera_rig.json", components=[{"type": "VirtualCamera", "follow": "/Player", "lookAt": "/Player"}]),
+        sun,
+        sky,
+    ]
+
+
+# --- The ground, the road and the scenery -----------------------------------------
+
+def far_end(lv):
+    """The last z anything stands at: the path's end, the truck or the boss."""
+    return max(lv["length"], lv.get("truck", 0), lv.get("boss", {}).get("z", 0))
+
+
+def ground(lv):
+    """Grass from z = -20 to beyond the level's end, leaving out the canals."""
+    theme = lv.get("theme", {})
+    end = far_end(lv) + 40
+    gaps = [(c["z"] - c.get("width", 6) / 2, c["z"] + c.get("width", 6) / 2) for c in lv.get("canals", [])]
+    out = []
+    z = -20.0
+    pieces = []
+    edges = sorted([e for g in gaps for e in g] + [end])
+    start = z
+    for e in edges:
+        if e <= start:
+            continue
+        inside_gap = any(a <= start < b for a, b in gaps)
+        if not inside_gap:
+            pieces.append((start, e))
+        start = e
+    for i, (a, b) in enumerate(pieces):
+        g = use("levels/ground.json", name=f"Ground {i}", position=vec(0, -0.5, (a + b) / 2), scale=vec(80, 1, b - a))
+        if "grass" in theme:
+            g["components"] = [{"type": "MeshRenderer", "materials": [{"name": "grass", "color": theme["grass"]}]}]
+        out.append(g)
+    for c in lv.get("canals", []):
+        w = c.get("width", 6)
+        # The water's trigger stays below the runners' feet: only what falls in is swallowed.
+        out.append(use("levels/canal_bed.json", position=vec(0, -1.2, c["z"]), scale=vec(80, 1, w)))
+        out.append(use("props/water.json", position=vec(0, -0.45, c["z"]), scale=vec(80 / 6, 1, w / 6)))
+        out.append(use("levels/bridge.json", position=vec(c.get("bridgeX", 0), 0, c["z"]), scale=vec(1, 1, (w + 1) / 10)))
+    return out
+
+
+def road(lv):
+    out = []
+    skip = [(c["z"] - c.get("width", 6) / 2 - 0.5, c["z"] + c.get("width", 6) / 2 + 0.5) for c in lv.get("canals", [])]
+    z = -5.0
+    i = 0
+    while z < far_end(lv) + 10:
+        mid = z + 5
+        if not any(a < mid < b for a, b in skip):
+            out.append(use("levels/road.json", name=f"Road {i}", position=vec(0, 0, mid)))
+            i += 1
+        z += 10
+    return out
+
+
+SCENERY = {
+    "meadow": ["tree", "tree", "bush", "bush", "rock", "pine"],
+    "forest": ["pine", "pine", "pine", "tree", "bush", "rock"],
+    "village": ["house", "tree", "bush", "lamp", "fence", "tree"],
+    "quarry": ["rock", "rock", "pine", "bush", "cone"],
+    "city": ["house", "lamp", "lamp", "cone", "tree"],
+}
+
+
+def scenery(lv):
+    rnd = random.Random(lv["level"] * 7919)
+    kinds = SCENERY[lv.get("scenery", "meadow")]
+    out = [use("levels/flags.json", position=vec(0, 0, -1))]
+    z = -6.0
+    while z < far_end(lv) + 25:
+        for side in (-1, 1):
+            kind = rnd.choice(kinds)
+            x = side * (rnd.uniform(6.5, 13) if kind != "fence" else 5.2)
+            if kind == "house":
+                x = side * rnd.uniform(10, 15)
+            o = use(f"levels/{kind}.json", position=vec(x, 0, z + rnd.uniform(-2, 2)))
+            if kind in ("tree", "pine", "bush", "rock"):
+                o["scale"] = r2(rnd.uniform(0.8, 1.3))
+            if kind == "house":
+                o["rotation"] = vec(0, rnd.choice([0, 90, 180, 270]), 0)
+            out.append(o)
+        z += rnd.uniform(5, 9)
+    return out
+
+
+# --- The run: path, player, crowd, end --------------------------------------------
+
+def path(lv):
+    pts = lv.get("path") or [(0, 0), (0, lv["length"])]
+    return {"name": "waypoints", "children": [
+        {"name": f"Waypoint {i}", "position": vec(x, 0, z)} for i, (x, z) in enumerate(pts)]}
+
+
+def crowd(lv):
+    enemies = []
+    for group in lv.get("crowd", []):
+        kind, count, z0 = group["kind"], group["count"], group["z"]
+        cols = group.get("cols", 4)
+        dx, dz = group.get("dx", 1.5), group.get("dz", 1.6)
+        x0 = group.get("x", 0)
+        rnd = random.Random(lv["level"] * 31 + int(z0 * 10) + count)
+        for k in range(count):
+            row, col = divmod(k, cols)
+            in_row = min(cols, count - row * cols)
+            x = x0 + (col - (in_row - 1) / 2) * dx + rnd.uniform(-0.25, 0.25)
+            z = z0 + row * dz + rnd.uniform(-0.3, 0.3)
+            e = use(ENEMY_TEMPLATES[kind], position=vec(x, 0, z))
+            if group.get("facing") == "cannon":  # a straight run that ends in the cannon's trigger
+                cz = lv["length"] + 1.4
+                e["rotation"] = vec(0, math.degrees(math.atan2(-x, cz - z)), 0)
+            enemies.append(e)
+    if not enemies:
+        return []
+    return [{"name": "-----Enemys-----", "components": [{"type": "EnemyContainer"}], "children": enemies}]
+
+
+def ending(lv):
+    """The truck, or the cannon at the path's end with the boss facing it across the arena."""
+    if "truck" in lv:
+        return [use("weapons/truck.json", position=vec(0, 0, lv["truck"]))]
+    if "boss" in lv:
+        b = lv["boss"]
+        cz = lv["length"] + 1.4
+        return [
+            use("cannon/cannon.json", name="Cannon", position=vec(0, 0, cz)),
+            use("levels/arena.json", position=vec(0, 0.02, (cz + b["z"]) / 2 + 3), scale=vec(12, 0.02, b["z"] - cz + 10)),
+            use("boss/boss_zone.json", name="Boss Zone", position=vec(0, 0, b.get("zone", b["z"] - 6))),
+            use("boss/boss.json", name="Boss", position=vec(0, 0, b["z"]), rotation=vec(0, 180, 0),
+                components=[dict({"type": "Boss", "healthBar": "/Canvas/BossHealth"}, **b.get("overrides", {}))]),
+        ]
+    return []
+
+
+def props(lv):
+    out = []
+    for g in lv.get("gates", []):
+        o = use("weapons/gate_sliding.json" if "slideTo" in g else "weapons/gate.json", position=vec(g["x"], 2.5, g["z"]))
+        comp = {"type": "UpgradeWall"}
+        if "chance" in g:
+            comp["goodUpgradeChance"] = g["chance"]
+        if "slideTo" in g:
+            comp["endAnimPosition"] = vec(g["slideTo"], 2.5, g["z"])
+        if len(comp) > 1:
+            o["components"] = [comp]
+        out.append(o)
+    for x, z in lv.get("blocks", []):
+        out.append(use("weapons/block.json", position=vec(x, 0, z)))
+    for x, z in lv.get("walls", []):
+        out.append(use("weapons/wall_blocker.json", position=vec(x, 0, z)))
+    for z in lv.get("wallRows", []):
+        out.append(use("weapons/wall_container.json", position=vec(0, 0, z)))
+    for x, z in lv.get("spikes", []):
+        out.append(use("weapons/dead_zone.json", position=vec(x, 0, z)))
+    for row in lv.get("coins", []):
+        x0, z0, n = row[0], row[1], row[2]
+        step = row[3] if len(row) > 3 else 1.5
+        for k in range(n):
+            out.append(use("props/coin.json", position=vec(x0, 0.8, z0 + k * step)))
+    for x, z in lv.get("chests", []):
+        out.append(use("props/chest.json", position=vec(x, 0, z)))
+    for t in lv.get("tutorials", []):
+        out.append(use("props/tutorial_trigger.json", position=vec(t["x"], 0, t["z"]),
+                       components=[{"type": "TutorialPopup", "popupText": t["text"]}]))
+    return out
+
+
+def scene(lv):
+    objects = frame(lv)
+    objects += ground(lv) + road(lv) + scenery(lv)
+    objects.append(path(lv))
+    objects.append(use("characters/player.json", position=vec(0, 0, 0)))
+    objects += crowd(lv) + ending(lv) + props(lv)
+    canvas = use("ui/canvas.json")
+    if "boss" in lv:
+        canvas["children"] = [use("levels/boss_health.json")]
+    objects.append(canvas)
+    return {"objects": objects}
+
+
+def dump(doc):
+    """One object a line: small diffs, and a level still reads top to bottom."""
+    lines = ['{ "objects": [']
+    objs = doc["objects"]
+    for i, o in enumerate(objs):
+        lines.append("  " + json.dumps(o, separators=(", ", ": ")) + ("," if i + 1 < len(objs) else ""))
+    lines.append("] }")
+    return "\n".join(lines) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    for lv in LEVELS:
+        out = SCENES / f"level_{lv['level']:02d}.json"
+        text = dump(scene(lv))
+        if check:
+            if not out.exists() or out.read_text() != text:
+                stale.append(out.name)
+        else:
+            out.write_text(text)
+    if stale:
+        print("stale scenes (run tools/levels.py):", " ".join(stale))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Plays the campaign's levels headless and says how each one ends.
+
+    tools/levels_play.py BLASTLINE [--assets DIR] [--levels 7-20] [--search N] [--shots DIR]
+
+For every level it runs the game twice from the level's build index: once with a tap
+on Play and nothing after it (the level must be lost), and once with the level's
+winning script, tests/fixtures/campaign/level_NN.json (the level must be won). With
+--search N it tries up to N random throw scripts for a level whose script is missing
+or no longer wins, and writes the first that wins. With --shots it also takes an
+offscreen screenshot of each level 4 s into the winning script and a contact sheet.
+"""
+
+import argparse
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+SCRIPTS = ROOT / "tests" / "fixtures" / "campaign"
+PLAY_TAP = {"t": 1.2, "tap": [0.5, 0.828]}   # the start menu's Play button
+SECONDS = 40                                 # long enough for every level to end
+
+
+def build_index(assets, level_file):
+    scenes = json.loads((Path(assets) / "build.json").read_text())["scenes"]
+    return scenes.index(f"scenes/{level_file}")
+
+
+def run(exe, assets, index, events, frames=SECONDS * 60, extra=()):
+    """Runs one headless game; returns the first level outcome of the report (or None)."""
+    with tempfile.TemporaryDirectory(prefix="blastline-levels-") as tmp:
+        script = Path(tmp) / "input.json"
+        script.write_text(json.dumps({"events": events}))
+        cmd = [exe, "--headless", "--assets", str(assets), "--level", str(index), "--frames", str(frames),
+               "--input", str(script), "--data-dir", tmp, "--report", "json", "--mute", *extra]
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+        out = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=120).stdout
+    lines = [l for l in out.splitlines() if l.startswith("{")]
+    if not lines:
+        return None, None
+    report = json.loads(lines[-1])
+    ends = [e for e in report.get("levels", []) if e["buildIndex"] == index]
+    return (ends[0] if ends else None), report
+
+
+def random_script(rnd):
+    """Throws of random charge with the reload's pause between them."""
+    events = [PLAY_TAP]
+    t = 1.5 + rnd.uniform(0, 1.5)
+    while t < SECONDS - 2:
+        hold = rnd.choice([0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6])
+        events.append({"t": round(t, 2), "down": [0.5, 0.5]})
+        events.append({"t": round(t + hold, 2), "up": True})
+        t += hold + rnd.uniform(0.75, 1.6)
+    return events
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("exe")
+    ap.add_argument("--assets", default=str(ROOT / "assets"))
+    ap.add_argument("--levels", default="7-20")
+    ap.add_argument("--search", type=int, default=0)
+    ap.add_argument("--shots", default="")
+    args = ap.parse_args(argv)
+    a, b = (int(x) for x in args.levels.split("-")) if "-" in args.levels else (int(args.levels),) * 2
+    failures = 0
+    for n in range(a, b + 1):
+        name = f"level_{n:02d}.json"
+        index = build_index(args.assets, name)
+        idle, _ = run(args.exe, args.assets, index, [PLAY_TAP])
+        script_file = SCRIPTS / name
+        events = json.loads(script_file.read_text())["events"] if script_file.exists() else None
+        won = run(args.exe, args.assets, index, events)[0] if events else None
+        if (not won or won["outcome"] != "won") and args.search:
+            seeds = list(range(n * 1000, n * 1000 + args.search))
+            with ThreadPoolExecutor(max_workers=6) as pool:
+                for seed, (end, _) in zip(seeds, pool.map(
+                        lambda s: run(args.exe, args.assets, index, random_script(random.Random(s))), seeds)):
+                    if end and end["outcome"] == "won":
+                        events = random_script(random.Random(seed))
+                        # Keep the script only up to the win: later events are never read.
+                        events = [e for e in events if e["t"] <= end["seconds"] + 2]
+                        SCRIPTS.mkdir(parents=True, exist_ok=True)
+                        script_file.write_text(json.dumps({"events": events}) + "\n")
+                        won = end
+                        break
+        ok = idle is not None and idle["outcome"] != "won" and won is not None and won["outcome"] == "won"
+        failures += 0 if ok else 1
+        fmt = lambda e: f"{e['outcome']} at {e['seconds']:.1f} s" if e else "no end"
+        print(f"{name}: untouched {fmt(idle)}; scripted {fmt(won)}{'' if ok else '   <-- FAIL'}")
+        if args.shots and events:
+            shot = Path(args.shots) / f"level_{n:02d}.png"
+            with tempfile.TemporaryDirectory(prefix="blastline-shot-") as tmp:
+                script = Path(tmp) / "input.json"
+                script.write_text(json.dumps({"events": events}))
+                subprocess.run([args.exe, "--offscreen", "--assets", args.assets, "--level", str(index),
+                                "--frames", "300", "--at-frame", "270", "--screenshot", str(shot), "--input",
+                                str(script), "--data-dir", tmp, "--mute"], capture_output=True,
+                               env=dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null"))
+    if args.shots:
+        shots = sorted(str(p) for p in Path(args.shots).glob("level_*.png"))
+        subprocess.run(["montage", "-label", "%t", *shots, "-tile", "7x", "-geometry", "270x480+4+4",
+                        str(Path(args.shots) / "sheet.png")])
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
