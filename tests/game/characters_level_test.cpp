@@ -1,0 +1,47 @@
+// The first level as shipped, played headless through the menu: four scripted
+// throws win it; tapping Play and nothing else loses it to the truck. The run
+// report lists each level's ending.
+#include <string>
+
+#include "game/characters/level_outcomes.h"
+#include "tests/game/characters_crowd_run.h"
+
+namespace game_test {
+namespace {
+
+using game::LevelOutcomes;
+
+struct LevelCase {
+    const char* script;
+    const char* outcome;
+    double withinSeconds;
+};
+class FirstLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(FirstLevel, TheScriptedRunEndsAsExpected) {
+    RunOptions o = AtLevel(0);
+    o.assets = RealAssets();
+    GameRun run(o);
+    ASSERT_TRUE(run.Started());
+    const std::string script = (CrowdRoot() / "input" / GetParam().script).string();
+    ASSERT_FALSE(InputOf(run).PlayScriptFile(script).has_value());
+    auto* outcomes = run.Engine().Get<LevelOutcomes>();
+    ASSERT_NE(outcomes, nullptr);
+    for (int i = 0; i < 60 * 40 && outcomes->Entries().empty(); ++i) run.Frames(1);
+    ASSERT_EQ(outcomes->Entries().size(), 1u);
+    const LevelOutcomes::Entry e = outcomes->Entries().front();
+    EXPECT_EQ(e.buildIndex, 0);
+    EXPECT_STREQ(LevelOutcomes::Name(e.outcome), GetParam().outcome);
+    EXPECT_LT(e.seconds, GetParam().withinSeconds);
+    const nlohmann::json report = run.Engine().Report();
+    ASSERT_EQ(report["levels"].size(), 1u);
+    EXPECT_EQ(report["levels"][0]["outcome"], GetParam().outcome);
+    EXPECT_EQ(report["levels"][0]["buildIndex"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstLevel,
+                         ::testing::Values(LevelCase{"first_level_win.json", "won", 15},
+                                           LevelCase{"play_only.json", "escaped", 30}));
+
+}  // namespace
+}  // namespace game_test
