@@ -197,7 +197,21 @@ namespace {
 // OnCreate of its first ones).
 template <class Visit>
 void VisitActive(const std::vector<SceneObject*>& roots, Visit&& visit) {
-    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
+    // Searches run every frame (cameras, the game's lookups by name and tag): the
+    // walk reuses one stack instead of allocating, unless a search runs inside another.
+    thread_local std::vector<SceneObject*> shared;
+    thread_local bool inUse = false;
+    std::vector<SceneObject*> own;
+    const bool reuse = !inUse;
+    std::vector<SceneObject*>& stack = reuse ? shared : own;
+    struct Release {
+        bool on;
+        ~Release() {
+            if (on) inUse = false;
+        }
+    } release{reuse};
+    if (reuse) inUse = true;
+    stack.assign(roots.rbegin(), roots.rend());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();

@@ -1,0 +1,122 @@
+// A crowd level of 60 enemies (the first level's eight and 52 more runners behind
+// them) played headless by a scripted finger for 60 simulated seconds: throws every
+// 1.35 s. Figures: simulated seconds per wall second over the whole run, and the
+// heap allocations per frame while the level runs (from 3 s in until it ends, so the
+// load of the next level is not counted; the goal is none).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "game/characters/level_outcomes.h"
+#include "platform/app/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/template.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocs{0};
+double g_speed = 0;
+double g_allocsPerFrame = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// Our operator new allocates with malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using platform::Vec3;
+
+constexpr int FRAMES = 60 * 60;
+constexpr int STEADY_FROM = 3 * 60;
+
+platform::InputScript Script() {
+    platform::InputScript s;
+    s.file = "crowd_sim";
+    auto add = [&](double t, platform::InputScriptEvent::Kind kind) {
+        platform::InputScriptEvent e;
+        e.t = t;
+        e.kind = kind;
+        e.at = {0.5f, 0.45f};
+        e.hasPosition = kind != platform::InputScriptEvent::Kind::Up;
+        s.events.push_back(e);
+    };
+    add(1.5, platform::InputScriptEvent::Kind::Tap);
+    s.events.back().at = {0.5f, 0.83f};  // Play
+    for (double t = 2.3; t < 60; t += 1.35) {
+        add(t, platform::InputScriptEvent::Kind::Down);
+        add(t + 0.6, platform::InputScriptEvent::Kind::Up);
+    }
+    return s;
+}
+
+void BM_CrowdLevel(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto data = std::filesystem::temp_directory_path() / "blastline-bench-crowd";
+        std::filesystem::remove_all(data);
+        platform::EngineConfig cfg;
+        cfg.headless = true;
+        cfg.level = 0;
+        cfg.dataDir = data.string();
+        platform::Engine engine(cfg);
+        if (!engine.LoadStartScene()) {
+            state.SkipWithError("the first level did not load");
+            return;
+        }
+        // 52 more runners behind the first level's eight, before the registry is built.
+        platform::SceneObject* crowd = engine.GetWorld().FindObjectByName("-----Enemys-----");
+        const auto runner = platform::Assets::Get<platform::Template>("templates/characters/enemy_runner.json");
+        for (int i = 0; i < 52; ++i) {
+            const Vec3 at(-2.0f + 1.0f * static_cast<float>(i % 5), 0, 32.0f + 1.5f * static_cast<float>(i / 5));
+            engine.GetWorld().Instantiate(*runner, at, platform::QuatIdentity(), crowd);
+        }
+        engine.Get<platform::Input>()->PlayScript(Script());
+        auto* outcomes = engine.Get<game::LevelOutcomes>();
+        long allocs = 0;
+        int steadyFrames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < FRAMES; ++f) {
+            const bool running = f >= STEADY_FROM && outcomes && outcomes->Entries().empty();
+            g_allocs = 0;
+            g_counting = running;
+            engine.Step();
+            g_counting = false;
+            if (running) {
+                allocs += g_allocs;
+                ++steadyFrames;
+            }
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_speed = 60.0 / wall;
+        g_allocsPerFrame = steadyFrames ? static_cast<double>(allocs) / steadyFrames : 0;
+        state.counters["steady_frames"] = steadyFrames;
+        std::filesystem::remove_all(data);
+    }
+}
+BENCHMARK(BM_CrowdLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("figure: crowd_sim_speed %.1f sim_s_per_wall_s\n", g_speed);
+    std::printf("figure: crowd_frame_allocs %.2f allocs\n", g_allocsPerFrame);
+    return 0;
+}
