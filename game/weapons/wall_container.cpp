@@ -14,11 +14,22 @@ void WallContainer::Describe(platform::FieldTable<WallContainer>& t) {
 }
 BLASTLINE_COMPONENT(WallContainer);
 
+// The object and every parent up to the container are switched on.
+bool WallContainer::ActiveBelowContainer(const platform::SceneObject& o) const {
+    for (const platform::SceneObject* p = &o; p; p = p->Parent()) {
+        if (!p->ActiveSelf()) return false;
+        if (p == &Object()) return true;
+    }
+    return false;
+}
+
 void WallContainer::OnCreate() {
-    // Active renderers only: a variant hidden in the scene keeps its materials.
+    // Active renderers only: a variant hidden in the scene keeps its materials. At
+    // creation the children are not yet live, so activity is read from the flags.
     std::vector<platform::Renderer*> renderers;
-    Object().GetComponentsInChildren(renderers, false);
+    Object().GetComponentsInChildren(renderers, true);
     for (platform::Renderer* r : renderers) {
+        if (!ActiveBelowContainer(r->Object())) continue;
         std::vector<std::shared_ptr<const platform::Material>> list;
         bool changed = false;
         for (const auto& m : r->Materials()) {

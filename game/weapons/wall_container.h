@@ -23,6 +23,9 @@ public:
 
     static void Describe(platform::FieldTable<WallContainer>& t);
     void OnCreate() override;
+
+private:
+    bool ActiveBelowContainer(const platform::SceneObject& o) const;
 };
 
 }  // namespace game
