@@ -6,6 +6,7 @@
 #include "game/core/level_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/ui_controller.h"
+#include "game/weapons/cannon.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
 #include "platform/services/analytics.h"
@@ -123,8 +124,10 @@ void Gamemanager::StartEnemy(platform::SceneObject& enemy) {
     if (auto* controller = enemy.GetComponent<EnemyController>()) controller->StartPlaying();
 }
 
-// FreezeCannon belongs with the cannon: if (Cannon* c = Cannon::Instance()) c->ToggleCannon(true)
-void Gamemanager::FreezeCannon() {}
+// A won level's cannon fires no more.
+void Gamemanager::FreezeCannon() {
+    if (Cannon* cannon = Cannon::Instance()) cannon->ToggleCannon(true);
+}
 
 void Gamemanager::CelebratePlayer() {
     if (PlayerController* player = PlayerController::Instance()) player->WinGame();

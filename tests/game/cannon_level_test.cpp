@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -9,7 +11,9 @@
 #include "game/characters/player_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/cannon.h"
+#include "game/weapons/coin_chest.h"
 #include "platform/input/input.h"
+#include "platform/render/render_system.h"
 #include "tests/game/core_run.h"
 
 using game::Boss;
@@ -17,6 +21,7 @@ using game::BossState;
 using game::Cannon;
 using game::PlayerController;
 using game_test::GameRun;
+using platform::SceneObject;
 
 namespace {
 
@@ -87,6 +92,7 @@ TEST(CannonLevel, FourShotsAtTheBossWinTheLevel) {
     EXPECT_EQ(boss->health, 0);
     EXPECT_LE(shots, 6);
     EXPECT_FALSE(Cannon::Instance()->destroyed);
+    EXPECT_TRUE(Cannon::Instance()->_freezeFire);  // a won level's cannon fires no more
     EXPECT_FALSE(PlayerController::Instance()->dead);
     // windelay later the screen fades out to the next level of the build.
     run.RealSeconds(5);
@@ -113,4 +119,72 @@ TEST(CannonLevel, NobodyShootingLosesToTheSwordAndRestartsTheLevel) {
     EXPECT_EQ(Boss::Instance()->bossState, BossState::Idle);
     EXPECT_EQ(Boss::Instance()->health, 100);
     EXPECT_FALSE(Cannon::Instance()->destroyed);
+}
+
+// Not a check: pictures of the duel for a person to look at. Run with
+//   test_game --gtest_also_run_disabled_tests --gtest_filter='*DuelPictures*'
+// and find the PNGs in $BLASTLINE_SHOTS (default /tmp).
+TEST(CannonLevel, DISABLED_DuelPictures) {
+    const char* env = std::getenv("BLASTLINE_SHOTS");
+    const std::filesystem::path out = env ? env : "/tmp";
+    game_test::TempDir data;
+    platform::EngineConfig cfg;
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.mute = true;
+    cfg.assetDir = game_test::RealAssets().string();
+    cfg.level = DUEL_LEVEL;
+    cfg.dataDir = data.Path().string();
+    for (bool shoot : {false, true}) {
+        platform::Engine engine(cfg);
+        ASSERT_TRUE(engine.LoadStartScene());
+        auto& in = *engine.Get<platform::Input>();
+        auto* render = engine.Get<platform::Render>();
+        ASSERT_NE(render, nullptr);
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) engine.Step();
+        };
+        auto shot = [&](const char* name) { render->SaveScreenshot(out / name); };
+        frames(60);
+        in.InjectTap(in.FractionToPixels({0.5f, 1.0f - 330.0f / 1920.0f}));
+        for (int i = 0; i < 2400 && !(PlayerController::Instance() &&
+                                      PlayerController::Instance()->characterStatus == game::CharacterStatus::Charge);
+             ++i) {
+            frames(1);
+        }
+        Boss* boss = Boss::Instance();
+        if (!shoot) {
+            frames(90);
+            shot("duel_boss_charging.png");
+            while (!PlayerController::Instance()->dead) frames(1);
+            frames(6);
+            shot("duel_sword_blow.png");
+            continue;
+        }
+        while (boss->bossState != BossState::Dead) {
+            const float d = boss->Object().Position().z - Cannon::Instance()->firePoint->Position().z - 1.0f;
+            in.InjectPress(in.FractionToPixels({0.5f, 0.45f}));
+            frames(HoldFor(d));
+            in.InjectRelease();
+            for (int i = 0; i < 60 && boss->bossState != BossState::Dead; ++i) frames(1);
+            while (boss->takeImpact) frames(1);
+        }
+        frames(8);
+        shot("duel_boss_ragdoll.png");
+        frames(110);
+        shot("duel_win_view.png");
+    }
+    // The chest level: a blast reaches the middle chest as the player comes up to it.
+    cfg.level = DUEL_LEVEL + 1;
+    platform::Engine engine(cfg);
+    ASSERT_TRUE(engine.LoadStartScene());
+    auto& in = *engine.Get<platform::Input>();
+    for (int i = 0; i < 60; ++i) engine.Step();
+    in.InjectTap(in.FractionToPixels({0.5f, 1.0f - 330.0f / 1920.0f}));
+    for (int i = 0; i < 2400 && PlayerController::Instance()->Object().Position().z < 50; ++i) engine.Step();
+    SceneObject* chest = engine.GetWorld().FindObjectByName("Chest");
+    ASSERT_NE(chest, nullptr);
+    chest->GetComponent<game::CoinChest>()->Damage(*chest);
+    for (int i = 0; i < 9; ++i) engine.Step();
+    engine.Get<platform::Render>()->SaveScreenshot(out / "chest_open.png");
 }
