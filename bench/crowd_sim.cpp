@@ -34,8 +34,12 @@ void* operator new(std::size_t n) {
 // Our operator new allocates with malloc, so free is the matching release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -80,9 +84,11 @@ void BM_CrowdLevel(benchmark::State& state) {
         }
         // 52 more runners behind the first level's eight, before the registry is built.
         platform::SceneObject* crowd = engine.GetWorld().FindObjectByName("-----Enemys-----");
-        const auto runner = platform::Assets::Get<platform::Template>("templates/characters/enemy_runner.json");
+        const auto runner =
+            platform::Assets::Get<platform::Template>("templates/characters/enemy_runner.json");
         for (int i = 0; i < 52; ++i) {
-            const Vec3 at(-2.0f + 1.0f * static_cast<float>(i % 5), 0, 32.0f + 1.5f * static_cast<float>(i / 5));
+            const Vec3 at(-2.0f + 1.0f * static_cast<float>(i % 5), 0,
+                          32.0f + 1.5f * static_cast<float>(i / 5));
             engine.GetWorld().Instantiate(*runner, at, platform::QuatIdentity(), crowd);
         }
         engine.Get<platform::Input>()->PlayScript(Script());

@@ -98,7 +98,8 @@ void Character::ChangeCharacterstatus(CharacterStatus s) {
         case CharacterStatus::Charge:
             LevelActors::ToggleCannon(false);
             LevelActors::MoveBoss();
-            if (CameraController* cam = CameraController::Instance()) cam->ChangeViewAngle(ViewAngle::Boss, 0.2f);
+            if (CameraController* cam = CameraController::Instance())
+                cam->ChangeViewAngle(ViewAngle::Boss, 0.2f);
             break;
         case CharacterStatus::Dead:
             break;

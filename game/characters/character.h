@@ -33,7 +33,7 @@ namespace game {
 class Character : public platform::Component {
 public:
     // --- Scene values and state, in the order the figure's behaviour reads them
-    platform::Ref<platform::Puppet> pupet;            // disabled before the first frame, enabled at death
+    platform::Ref<platform::Puppet> pupet;  // disabled before the first frame, enabled at death
     CharacterStatus characterStatus = CharacterStatus::Idle;
     platform::Ref<platform::SceneObject> myTransform;  // the figure's own object
     platform::Ref<platform::Animator> animator;        // on the model, a child object
@@ -46,18 +46,18 @@ public:
     std::vector<platform::Vec3> waypoints;             // the path, world positions
     platform::Vec3 targetPoint{0};                     // the waypoint (or extraction point) walked to
     int waypointIndex = 0;
-    float defaultYPos = 0;                             // ground height, recorded before the first frame
-    float hp = 1;                                      // hit points (enemies)
-    platform::Ref<platform::Renderer> renderer;        // the model's figure renderer
+    float defaultYPos = 0;                       // ground height, recorded before the first frame
+    float hp = 1;                                // hit points (enemies)
+    platform::Ref<platform::Renderer> renderer;  // the model's figure renderer
     platform::Color deadColor{0.25f, 0.25f, 0.28f, 1};
-    std::shared_ptr<platform::Material> myMaterial;    // the renderer's own instance
-    bool dead = false;                                 // the player's death guard
-    bool endZone = false;                              // heading for the truck or the cannon
+    std::shared_ptr<platform::Material> myMaterial;  // the renderer's own instance
+    bool dead = false;                               // the player's death guard
+    bool endZone = false;                            // heading for the truck or the cannon
     platform::Ref<platform::SceneObject> extractionPoint;
     float endZoneSpeed = 2;
 
-    static constexpr float HOP_HEIGHT = 1.4f;     // units a Jump2 hop rises
-    static constexpr float HOP_SECONDS = 0.3f;    // one leg of the hop, scaled time
+    static constexpr float HOP_HEIGHT = 1.4f;   // units a Jump2 hop rises
+    static constexpr float HOP_SECONDS = 0.3f;  // one leg of the hop, scaled time
     static constexpr float CANNON_WRECK_POWER = 700;
 
     static void Describe(platform::FieldTable<Character>& t);

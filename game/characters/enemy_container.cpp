@@ -19,7 +19,9 @@ void EnemyContainer::Describe(platform::FieldTable<EnemyContainer>& t) {
 }
 BLASTLINE_COMPONENT(EnemyContainer);
 
-void EnemyContainer::OnCreate() { instance_.Set(*this); }
+void EnemyContainer::OnCreate() {
+    instance_.Set(*this);
+}
 
 void EnemyContainer::OnStart() {
     PlayerController* player = PlayerController::Instance();
@@ -80,7 +82,8 @@ void EnemyContainer::SetClosestEnemy() {
 SceneObject* EnemyContainer::GetClosestEnemy() const {
     if (enemyControllers.empty()) return nullptr;
     // The registry may have shrunk since the last search: never read past its end.
-    const size_t index = std::min(static_cast<size_t>(std::max(closestEnemyIndex, 0)), enemyControllers.size() - 1);
+    const size_t index =
+        std::min(static_cast<size_t>(std::max(closestEnemyIndex, 0)), enemyControllers.size() - 1);
     const EnemyController* enemy = enemyControllers[index].Get();
     return enemy ? &enemy->Object() : nullptr;
 }

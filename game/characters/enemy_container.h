@@ -31,7 +31,7 @@ public:
     platform::Ref<platform::SceneObject> playerTransform;
     bool scaleTime = false;
 
-    static constexpr float FINISH_DELAY = 0.25f;      // scaled seconds from the last fall
+    static constexpr float FINISH_DELAY = 0.25f;  // scaled seconds from the last fall
     static constexpr float FINISH_TIME_SCALE = 0.4f;
     static constexpr float NORMAL_FIXED_STEP = 0.02f;
 

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "game/characters/enemy_container.h"
 #include "game/characters/end_zone.h"
+#include "game/characters/enemy_container.h"
 #include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
 #include "game/core/object_pool_manager.h"
@@ -138,7 +138,8 @@ void EnemyController::Die() {
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
         if (SceneObject* number = pool->GetObject(2)) {
             number->SetActive(true);
-            if (auto* popup = number->GetComponent<PopupEffect>()) popup->Popup(Object().Position(), pointAmount);
+            if (auto* popup = number->GetComponent<PopupEffect>())
+                popup->Popup(Object().Position(), pointAmount);
         }
     }
     if (UiController* ui = UiController::Instance()) ui->ChangeCoin(pointAmount);

@@ -17,11 +17,11 @@
 namespace game {
 
 struct EnemyData {
-    std::string name;                 // the asset's own name
-    float MoveSpeed = 4;              // units per second
-    float RunAnimationSpeed = 1;      // playback rate of the run
-    int Point = 10;                   // coins at death
-    int HP = 1;                       // accepted hits that kill it
+    std::string name;             // the asset's own name
+    float MoveSpeed = 4;          // units per second
+    float RunAnimationSpeed = 1;  // playback rate of the run
+    int Point = 10;               // coins at death
+    int HP = 1;                   // accepted hits that kill it
     std::string Name;
     int EnemyID = 0;
     std::vector<std::shared_ptr<const platform::AudioClip>> DeadSFX;

@@ -5,7 +5,9 @@
 
 namespace game {
 
-bool LevelActors::HasCannon() { return Cannon::Instance() != nullptr; }
+bool LevelActors::HasCannon() {
+    return Cannon::Instance() != nullptr;
+}
 bool LevelActors::CannonDestroyed() {
     Cannon* c = Cannon::Instance();
     return c && c->destroyed;
@@ -25,7 +27,9 @@ float LevelActors::CannonForce() {
     return c ? c->fireForce : 0.0f;
 }
 
-bool LevelActors::HasBoss() { return Boss::Instance() != nullptr; }
+bool LevelActors::HasBoss() {
+    return Boss::Instance() != nullptr;
+}
 void LevelActors::MoveBoss() {
     if (Boss* b = Boss::Instance()) b->Move();
 }

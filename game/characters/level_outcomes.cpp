@@ -10,9 +10,12 @@ LevelOutcomes::LevelOutcomes(platform::Engine& engine) : engine_(engine) {
 
 const char* LevelOutcomes::Name(Outcome outcome) {
     switch (outcome) {
-        case Outcome::Won: return "won";
-        case Outcome::Lost: return "lost";
-        case Outcome::Escaped: return "escaped";
+        case Outcome::Won:
+            return "won";
+        case Outcome::Lost:
+            return "lost";
+        case Outcome::Escaped:
+            return "escaped";
     }
     return "";
 }
@@ -32,7 +35,8 @@ void LevelOutcomes::Record(Outcome outcome) {
 void LevelOutcomes::AddToReport(nlohmann::json& report) {
     nlohmann::json levels = nlohmann::json::array();
     for (const Entry& e : entries_) {
-        levels.push_back({{"buildIndex", e.buildIndex}, {"outcome", Name(e.outcome)}, {"seconds", e.seconds}});
+        levels.push_back(
+            {{"buildIndex", e.buildIndex}, {"outcome", Name(e.outcome)}, {"seconds", e.seconds}});
     }
     report["levels"] = levels;
 }

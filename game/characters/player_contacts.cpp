@@ -29,7 +29,9 @@ using platform::Vec3;
 
 // ---------------------------------------------------------------- contacts
 
-void PlayerController::OnTriggerBegin(platform::ContactVolume& other) { Touch(&other.Object(), other.Tag()); }
+void PlayerController::OnTriggerBegin(platform::ContactVolume& other) {
+    Touch(&other.Object(), other.Tag());
+}
 
 void PlayerController::OnCollisionBegin(const platform::Collision& collision) {
     Touch(collision.otherObject, collision.other ? collision.other->Tag() : std::string());
@@ -74,7 +76,9 @@ void PlayerController::Die(bool boss) {
     }
 }
 
-void PlayerController::DelayDie(float delay) { StartRoutine(delayDie(delay)); }
+void PlayerController::DelayDie(float delay) {
+    StartRoutine(delayDie(delay));
+}
 
 platform::Routine PlayerController::delayDie(float delay) {
     co_await platform::WaitRealSeconds(delay);
@@ -97,7 +101,8 @@ void PlayerController::ForceDirection(float power) {
 }
 
 void PlayerController::ForceBack(float power) {
-    if (platform::Body* body = bodyRb.Get()) body->AddForce(-body->Forward() * power, platform::ForceMode::Impulse);
+    if (platform::Body* body = bodyRb.Get())
+        body->AddForce(-body->Forward() * power, platform::ForceMode::Impulse);
 }
 
 // ---------------------------------------------------------------- the win

@@ -48,7 +48,9 @@ BLASTLINE_COMPONENT(PlayerController);
 
 // ---------------------------------------------------------------- set-up
 
-void PlayerController::OnCreate() { instance_.Set(*this); }
+void PlayerController::OnCreate() {
+    instance_.Set(*this);
+}
 
 void PlayerController::OnStart() {
     characterStatus = CharacterStatus::Idle;
@@ -135,7 +137,8 @@ void PlayerController::HandleInput() {
 
 void PlayerController::Fire() {
     if (platform::AudioSource* a = audioSource.Get()) {
-        if (AudioManager* audio = AudioManager::Instance()) a->SetClip(audio->GetAudio(AudioManager::SOUND_THROW));
+        if (AudioManager* audio = AudioManager::Instance())
+            a->SetClip(audio->GetAudio(AudioManager::SOUND_THROW));
         a->loop = false;
         a->Play();
     }
@@ -171,7 +174,8 @@ platform::Routine PlayerController::FireDelay() {
 platform::Routine PlayerController::DelayMoveCor() {
     co_await platform::WaitSeconds(delayMove);
     if (platform::AudioSource* a = audioSource.Get()) {
-        if (AudioManager* audio = AudioManager::Instance()) a->SetClip(audio->GetAudio(AudioManager::SOUND_RUN));
+        if (AudioManager* audio = AudioManager::Instance())
+            a->SetClip(audio->GetAudio(AudioManager::SOUND_RUN));
         a->Play();
         a->loop = true;
     }

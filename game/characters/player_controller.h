@@ -24,29 +24,29 @@ class PlayerController : public Character {
 public:
     // --- Scene values and state
     platform::Ref<platform::SceneObject> firePoint;  // one explosive per child, at its pose
-    float fireForce = 300;         // current force; the scene value is the uncharged throw
-    float multiForce = 6;          // added per held frame
-    float maxForce = 600;          // charge limit
-    float fireRateDelay = 0.6f;    // seconds after the throw before the next charge
-    float defaultFireForce = 300;  // recorded from fireForce before the first frame
+    float fireForce = 300;                           // current force; the scene value is the uncharged throw
+    float multiForce = 6;                            // added per held frame
+    float maxForce = 600;                            // charge limit
+    float fireRateDelay = 0.6f;                      // seconds after the throw before the next charge
+    float defaultFireForce = 300;                    // recorded from fireForce before the first frame
     bool _canFire = true;
-    bool FreezeFire = false;       // the last enemy fell: no more input
+    bool FreezeFire = false;  // the last enemy fell: no more input
     bool ChaseMode = false;
     float fastChaseSpeed = 8;
     platform::Ref<platform::SceneObject> closestEnemy;
     float limitDistance = 12;
-    float delayMove = 0.4f;        // seconds after the throw before running on
+    float delayMove = 0.4f;  // seconds after the throw before running on
     platform::Ref<platform::Body> bodyRb;
-    bool fastMove = false;         // no enemy left: always fast, walls are harmless
-    LayerMask playerLayer;         // searched by the boss's sideways knock
+    bool fastMove = false;  // no enemy left: always fast, walls are harmless
+    LayerMask playerLayer;  // searched by the boss's sideways knock
     float chaseAnimSpeed = 1.5f;
     platform::Ref<platform::AudioSource> audioSource;
     platform::Ref<platform::SceneObject> TrajectoryParent;  // on while charging
 
-    static constexpr float FIRE_DELAY = 0.1f;          // release → Fire, scaled seconds
-    static constexpr float ARRIVE_DISTANCE = 0.2f;     // a waypoint counts as reached within this
-    static constexpr float CHASE_PITCH = 1.4f;         // footsteps while running fast
-    static constexpr float FAST_MOVE_SECONDS = 1.0f;   // a crowd-less run-on's fast stretch
+    static constexpr float FIRE_DELAY = 0.1f;         // release → Fire, scaled seconds
+    static constexpr float ARRIVE_DISTANCE = 0.2f;    // a waypoint counts as reached within this
+    static constexpr float CHASE_PITCH = 1.4f;        // footsteps while running fast
+    static constexpr float FAST_MOVE_SECONDS = 1.0f;  // a crowd-less run-on's fast stretch
     static constexpr float CHARGE_ROOT_SECONDS = 2.27f;
     static constexpr float SLOW_MOTION_REAL_SECONDS = 1.5f;
     static constexpr float KNOCK_RADIUS = 2.0f;

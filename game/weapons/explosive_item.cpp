@@ -50,7 +50,8 @@ void ExplosiveItem::OnPhysicsStep() {
     const auto* physics = GetWorld().Service<platform::Physics>();
     if (!body || !physics) return;
     const float dt = Time().DeltaTime();
-    body->SetVelocity(body->Velocity() + Vec3(0, 1, 0) * (physics->Gravity().y * Constant::FALL_GRAVITY_MULTIPLIER * dt));
+    body->SetVelocity(body->Velocity() +
+                      Vec3(0, 1, 0) * (physics->Gravity().y * Constant::FALL_GRAVITY_MULTIPLIER * dt));
 }
 
 void ExplosiveItem::OnCollisionBegin(const platform::Collision& collision) {

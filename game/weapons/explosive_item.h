@@ -19,7 +19,7 @@
 namespace platform {
 class Body;
 class ContactVolume;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -36,7 +36,7 @@ public:
     std::vector<platform::Vec3> offsetUpgrade;  // one copy per entry at a good gate, world offsets
     bool Upgrade = false;
 
-    static constexpr float PUSH_DELAY = 0.05f;    // scaled seconds from the burst to the push
+    static constexpr float PUSH_DELAY = 0.05f;  // scaled seconds from the burst to the push
     static constexpr float UPWARDS_MODIFIER = 10.0f;
     static constexpr float COPY_IMPULSE = 200.0f;  // world +z, given to each gate copy
     static constexpr int BOMB_POOL = 0;
@@ -56,7 +56,7 @@ public:
 private:
     platform::Routine TimedBurst();
     platform::RoutineHandle _timer;
-    std::vector<platform::ContactVolume*> _found;            // query buffer, reused
+    std::vector<platform::ContactVolume*> _found;               // query buffer, reused
     std::vector<platform::Ref<platform::ContactVolume>> _hits;  // the damage pass's targets, reused
 };
 

@@ -69,7 +69,8 @@ void Trajectory::UpdateTrajectory(const Vec3& force, platform::Body* body, const
     for (int i = 0; i < _lineSegmentCount; ++i) {
         stepTimePassed = stepTime * static_cast<float>(i);
         const float s = stepTimePassed;
-        _linePoints.push_back(start - Vec3(velocity.x * s, velocity.y * s - 0.5f * g * s * s, velocity.z * s));
+        _linePoints.push_back(start -
+                              Vec3(velocity.x * s, velocity.y * s - 0.5f * g * s * s, velocity.z * s));
     }
     if (platform::LineRenderer* line = _lineRenderer.Get()) {
         line->SetPositionCount(static_cast<int>(_linePoints.size()));

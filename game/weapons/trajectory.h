@@ -28,9 +28,9 @@ public:
     std::vector<platform::Vec3> _linePoints;
     platform::Vec3 initOffset{0, 1, 1};  // launch direction and scale, world axes
     float speceficMultiplier = 1;
-    bool isPlayer = true;                // the player's force, else the cannon's
+    bool isPlayer = true;  // the player's force, else the cannon's
     platform::Ref<platform::SceneObject> hitpoint;
-    platform::Ref<platform::Body> rb;    // only its mass is read
+    platform::Ref<platform::Body> rb;  // only its mass is read
     platform::Vec3 velocity{0};
     float flightDuration = 0;
     float stepTime = 0;

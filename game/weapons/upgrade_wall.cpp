@@ -39,7 +39,9 @@ void UpgradeWall::OnCreate() {
     }
 }
 
-void UpgradeWall::OnStart() { StartRoutine(SlideAfterDelay()); }
+void UpgradeWall::OnStart() {
+    StartRoutine(SlideAfterDelay());
+}
 
 platform::Routine UpgradeWall::SlideAfterDelay() {
     co_await platform::WaitSeconds(SLIDE_START_DELAY);

@@ -18,8 +18,12 @@ void HitPlayer(platform::SceneObject* other) {
 void WallBlocker::Describe(platform::FieldTable<WallBlocker>& /*t*/) {}
 BLASTLINE_COMPONENT(WallBlocker);
 
-void WallBlocker::OnTriggerBegin(platform::ContactVolume& other) { HitPlayer(&other.Object()); }
+void WallBlocker::OnTriggerBegin(platform::ContactVolume& other) {
+    HitPlayer(&other.Object());
+}
 
-void WallBlocker::OnCollisionBegin(const platform::Collision& collision) { HitPlayer(collision.otherObject); }
+void WallBlocker::OnCollisionBegin(const platform::Collision& collision) {
+    HitPlayer(collision.otherObject);
+}
 
 }  // namespace game

@@ -16,9 +16,13 @@
 
 namespace game_test {
 
-inline std::filesystem::path CrowdRoot() { return FixtureRoot() / "crowd"; }
+inline std::filesystem::path CrowdRoot() {
+    return FixtureRoot() / "crowd";
+}
 
-inline RunOptions CrowdScene(const std::string& scene) { return AtScene(scene, CrowdRoot()); }
+inline RunOptions CrowdScene(const std::string& scene) {
+    return AtScene(scene, CrowdRoot());
+}
 inline RunOptions CrowdLevel(int level) {
     RunOptions o = AtLevel(level);
     o.assets = CrowdRoot();
@@ -26,7 +30,9 @@ inline RunOptions CrowdLevel(int level) {
 }
 
 // The crowd's i-th child (enemies take their kind's name, so they are found by place).
-inline platform::SceneObject* EnemyObject(GameRun& run, int i) { return run.Named("-----Enemys-----")->Child(i); }
+inline platform::SceneObject* EnemyObject(GameRun& run, int i) {
+    return run.Named("-----Enemys-----")->Child(i);
+}
 inline game::EnemyController* Enemy(GameRun& run, int i) {
     return EnemyObject(run, i)->GetComponent<game::EnemyController>();
 }
@@ -39,6 +45,8 @@ inline int ActiveInPool(int id) {
     return n;
 }
 
-inline platform::Input& InputOf(GameRun& run) { return *run.Engine().Get<platform::Input>(); }
+inline platform::Input& InputOf(GameRun& run) {
+    return *run.Engine().Get<platform::Input>();
+}
 
 }  // namespace game_test

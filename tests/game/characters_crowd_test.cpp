@@ -53,7 +53,7 @@ TEST_F(CrowdRun, AnEnemyIgnoresHitsForOneSecondAfterEachAcceptedOne) {
     Hit(0);
     EXPECT_FLOAT_EQ(e->hp, 2);
     EXPECT_EQ(e->myMaterial->color, before);  // flashed and back
-    run.Frames(7);  // just past 1 s
+    run.Frames(7);                            // just past 1 s
     Hit(0);
     EXPECT_FLOAT_EQ(e->hp, 1);
 }
@@ -199,7 +199,8 @@ TEST_P(TruckRun, TheTruckIsFullWhenArrivalsMatchTheEnemiesNotKilled) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TruckRun,
                          ::testing::Values(TruckCase{"AAA"}, TruckCase{"KAA"}, TruckCase{"AKA"},
-                                           TruckCase{"AAK"}));  // AAK: the last runner is shot after two escaped
+                                           TruckCase{
+                                               "AAK"}));  // AAK: the last runner is shot after two escaped
 
 // Death: the fade comes 3 s later (5 s when the boss killed the player); an
 // ordinary level starts again, a bonus level gives way to the next one.

@@ -81,7 +81,7 @@ TEST_F(PlayerRun, ItRunsOnDelayMoveAfterTheThrowAndChasesTheNearestEnemy) {
     Press();
     run.Frames(2);
     Release();
-    run.Frames(7);  // Fire
+    run.Frames(7);   // Fire
     run.Frames(17);  // 0.28 s after the throw
     EXPECT_EQ(player->characterStatus, CharacterStatus::Firing);
     run.Frames(2);

@@ -53,7 +53,7 @@ TEST_F(BombRun, ABombThatMeetsNothingBurstsExactlyAtItsTimeout) {
     EXPECT_TRUE(bomb->explode);
     EXPECT_GT(bomb->Object().Position().y, 50.0f);
     EXPECT_EQ(ActiveInPool(1), 1);  // the burst effect
-    run.Frames(3);  // 0.05 s later it is put away
+    run.Frames(3);                  // 0.05 s later it is put away
     EXPECT_FALSE(bomb->Object().ActiveSelf());
 }
 
