@@ -91,9 +91,8 @@ void PlayerController::ForceDirection(float power) {
     auto* physics = GetWorld().Service<platform::Physics>();
     SceneObject* me = myTransform.Get();
     if (!physics || !me) return;
-    std::vector<platform::ContactVolume*> found;
-    physics->OverlapSphere(me->Position(), KNOCK_RADIUS, found, playerLayer.value);
-    for (platform::ContactVolume* v : found) {
+    physics->OverlapSphere(me->Position(), KNOCK_RADIUS, _knocked, playerLayer.value);
+    for (platform::ContactVolume* v : _knocked) {
         if (auto* body = v->Object().GetComponent<platform::Body>()) {
             body->AddForce(body->Right() * power, platform::ForceMode::Impulse);
         }

@@ -9,6 +9,9 @@
 // Units: forces are impulse magnitudes (newton-seconds) on the explosive's body;
 // delays are seconds of scaled time unless named real; speeds are units per second.
 
+#include <string>
+#include <vector>
+
 #include "game/characters/character.h"
 #include "game/characters/layer_mask.h"
 #include "game/core/instance_slot.h"
@@ -98,6 +101,7 @@ private:
     bool PointerReleased() const;
     bool PointerOverInterface() const;
 
+    std::vector<platform::ContactVolume*> _knocked;  // the sideways knock's query buffer, reused
     platform::RoutineHandle _moveRoutine;
     platform::RoutineHandle _fastMoveRoutine;
     static inline SceneInstance<PlayerController> instance_;
