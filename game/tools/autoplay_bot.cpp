@@ -1,0 +1,350 @@
+#include "game/tools/autoplay_bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <glm/geometric.hpp>
+
+#include "game/boss/boss.h"
+#include "game/characters/level_outcomes.h"
+#include "game/characters/enemy_container.h"
+#include "game/characters/enemy_controller.h"
+#include "game/characters/player_controller.h"
+#include "game/core/constant.h"
+#include "game/core/object_pool_manager.h"
+#include "game/presentation/ui_controller.h"
+#include "game/tools/throw_planner.h"
+#include "game/weapons/cannon.h"
+#include "platform/app/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/body.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
+
+namespace game {
+
+using platform::SceneObject;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+constexpr double PLAY_TAP_DELAY = 0.6;  // unscaled seconds into a scene: the fade-in has revealed the menu
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+constexpr int MAX_HOLD_FRAMES = 240;    // a hold that finds no better moment lets go anyway
+constexpr int CANNON_MIN_HOLD = 14;     // the barrel's tilt (0.2 s) is done before the shot
+constexpr float FLAT_EPSILON = 1e-4f;
+
+float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+}  // namespace
+
+// One launcher as the bot sees it this frame: where the projectiles leave, the
+// charge rule, the projectile's flight, and whom it aims at.
+struct AutoplayBot::Aim {
+    std::vector<std::pair<Vec3, Vec3>> launches;  // world position, forward
+    float force = 0;
+    float step = 0;
+    float max = 0;
+    float fireDelay = 0.1f;  // release seen → projectile away, scaled seconds
+    FlightModel flight;
+    SceneObject* target = nullptr;
+    int minHold = 1;
+    bool holdAtMax = false;  // keep the charge while the target is still out of reach
+};
+
+AutoplayBot::AutoplayBot(platform::Engine& engine) : engine_(engine), enabled_(engine.Config().autoplay) {
+    engine.GetWorld().SetService<AutoplayBot>(this);
+    // A bot started from the command line ends its run after a full round of the build.
+    quitAfterRound_ = enabled_ && engine.Config().frames < 0;
+}
+
+AutoplayBot::~AutoplayBot() = default;
+
+// ---------------------------------------------------------------- the frame
+
+void AutoplayBot::EndFrame() {
+    if (!enabled_) return;
+    switch (phase_) {
+        case Phase::Menu: TapPlay(); break;
+        case Phase::Playing:
+            WatchOutcome();
+            if (phase_ == Phase::Playing && touches_) Play();
+            break;
+        case Phase::Done: break;
+    }
+}
+
+void AutoplayBot::TapPlay() {
+    platform::World& world = engine_.GetWorld();
+    const double now = world.Time().UnscaledTimeSeconds();
+    UiController* ui = UiController::Instance();
+    auto* input = engine_.Get<platform::Input>();
+    auto* uiSystem = engine_.Get<platform::Ui>();
+    if (now - sceneStart_ < PLAY_TAP_DELAY || !ui || ui->gameStatus != GameStatus::Menu || !input || !uiSystem) return;
+    for (platform::UiButton* button : world.FindAll<platform::UiButton>()) {
+        const bool isPlay = std::any_of(button->onClick.begin(), button->onClick.end(),
+                                        [](const platform::UiListener& l) { return l.method == "OnPlayBtnClick"; });
+        auto* rect = button->Object().GetComponent<platform::UiRect>();
+        if (!isPlay || !rect || !rect->IsLaidOut() || !button->IsInteractable()) continue;
+        const Vec2 centre = rect->ScreenRect().Center();
+        // Nothing in front of it: the fade's input blocker has gone.
+        if (uiSystem->ButtonAt(centre) != button) continue;
+        input->InjectTap(centre);
+        phase_ = Phase::Playing;
+        playStart_ = now;
+        return;
+    }
+}
+
+// The level's ending as the game's own record of outcomes has it.
+void AutoplayBot::WatchOutcome() {
+    auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>();
+    if (!outcomes || outcomes->Entries().size() <= outcomesAtLoad_) return;
+    Finish(LevelOutcomes::Name(outcomes->Entries().back().outcome));
+}
+
+void AutoplayBot::Finish(const std::string& outcome) {
+    LevelRecord r;
+    r.buildIndex = engine_.Scenes().ActiveBuildIndex();
+    r.outcome = outcome;
+    r.seconds = engine_.GetWorld().Time().UnscaledTimeSeconds() - playStart_;
+    current_ = r;
+    phase_ = Phase::Done;
+    Release();
+}
+
+void AutoplayBot::Play() {
+    PlayerController* player = PlayerController::Instance();
+    if (!player) return;
+    if (Cannon::Instance() && player->characterStatus == CharacterStatus::Charge) FireCannon();
+    else Throw();
+}
+
+// ---------------------------------------------------------------- the two launchers
+
+namespace {
+
+FlightModel FlightOf(platform::Engine& engine, int pool) {
+    FlightModel m;
+    if (auto* physics = engine.Get<platform::Physics>()) m.gravity = physics->Gravity();
+    m.fallMultiplier = Constant::FALL_GRAVITY_MULTIPLIER;
+    m.fixedStep = engine.GetWorld().Time().FixedDeltaTime();
+    ObjectPoolManager* pools = ObjectPoolManager::Instance();
+    SceneObject* copy = pools && pools->PoolSize(pool) > 0 ? pools->Copy(pool, 0) : nullptr;
+    if (auto* body = copy ? copy->GetComponent<platform::Body>() : nullptr) {
+        m.mass = body->mass;
+        m.drag = body->drag;
+        m.useGravity = body->useGravity;
+    }
+    return m;
+}
+
+}  // namespace
+
+void AutoplayBot::Throw() {
+    PlayerController* player = PlayerController::Instance();
+    SceneObject* points = player->firePoint.Get();
+    const bool ready = player->Play && !player->FreezeFire && !player->dead && points && points->ChildCount() > 0;
+    if (!ready) {
+        Release();
+        return;
+    }
+    if (!holding_ && !player->_canFire) return;
+    if (!holding_ && player->characterStatus != CharacterStatus::Moving &&
+        player->characterStatus != CharacterStatus::Idle)
+        return;
+    Aim aim;
+    for (SceneObject* p : points->Children()) aim.launches.emplace_back(p->Position(), p->Forward());
+    aim.force = player->fireForce;
+    aim.step = player->multiForce;
+    aim.max = player->maxForce;
+    aim.fireDelay = PlayerController::FIRE_DELAY;
+    aim.flight = FlightOf(engine_, 0);
+    aim.target = Target(player->Object().Position());
+    if (!aim.target) {
+        Release();
+        return;
+    }
+    WorkCharge(aim);
+}
+
+void AutoplayBot::FireCannon() {
+    Cannon* cannon = Cannon::Instance();
+    Boss* boss = Boss::Instance();
+    SceneObject* point = cannon->firePoint.Get();
+    if (cannon->_freezeFire || cannon->destroyed || !point || !boss || boss->health <= 0) {
+        Release();
+        return;
+    }
+    if (!holding_ && !cannon->_canFire) return;
+    Aim aim;
+    aim.launches.emplace_back(point->Position(), point->Forward());
+    aim.force = cannon->fireForce;
+    aim.step = cannon->multiForce;
+    aim.max = cannon->maxForce;
+    aim.fireDelay = Cannon::FIRE_DELAY;
+    aim.flight = FlightOf(engine_, Cannon::BALL_POOL);
+    aim.target = &boss->Object();
+    aim.minHold = CANNON_MIN_HOLD;
+    aim.holdAtMax = true;
+    if (target_.Get() != aim.target) {
+        target_ = aim.target->Self();
+        targetLast_ = aim.target->Position();
+        targetVelocity_ = Vec3(0);
+    }
+    WorkCharge(aim);
+}
+
+// ---------------------------------------------------------------- the charge
+
+void AutoplayBot::WorkCharge(const Aim& aim) {
+    SceneObject& target = *aim.target;
+    // The target's pace, from its moves between frames (scaled time).
+    const float dt = engine_.GetWorld().Time().DeltaTime();
+    if (dt > 0) {
+        const Vec3 v = (target.Position() - targetLast_) / dt;
+        targetVelocity_ = targetVelocity_ * 0.5f + Vec3(v.x, 0, v.z) * 0.5f;
+    }
+    targetLast_ = target.Position();
+
+    const float groundY = target.Position().y;
+    struct Outcome {
+        Vec3 point{0};
+        float seconds = 0;
+        float reach = 0;  // flat distance from the launch to the landing
+    };
+    auto land = [&](float force) {
+        Outcome o;
+        for (const auto& [from, forward] : aim.launches) {
+            const Landing l = SimulateFlight(aim.flight, from, forward * force, groundY);
+            o.point += l.point;
+            o.seconds += l.seconds;
+            o.reach += Flat(l.point, from);
+        }
+        const float n = static_cast<float>(aim.launches.size());
+        o.point /= n;
+        o.seconds /= n;
+        o.reach /= n;
+        return o;
+    };
+    const Vec3 from = aim.launches.front().first;
+    // How far off a throw with `force` lands, if let go after `framesMore` further frames.
+    auto miss = [&](float force, int framesMore) {
+        const Outcome o = land(force);
+        const Vec3 at = Lead(target, framesMore * FRAME_SECONDS + aim.fireDelay + o.seconds);
+        return Flat(o.point, at);
+    };
+
+    if (!holding_) {
+        // Press once the fullest throw reaches where the target will be.
+        const int chargeFrames = aim.step > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / aim.step)) : 0;
+        const Outcome full = land(aim.max);
+        const Vec3 at = Lead(target, (chargeFrames + 1) * FRAME_SECONDS + aim.fireDelay + full.seconds);
+        if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
+        const auto point = FreeScreenPoint();
+        if (!point) return;
+        engine_.Get<platform::Input>()->InjectPress(*point);
+        holding_ = true;
+        heldFrames_ = 0;
+        return;
+    }
+
+    ++heldFrames_;
+    const float next = NextCharge(aim.force, aim.step, aim.max);
+    const bool atMax = aim.force >= aim.max;
+    const float missNow = miss(aim.force, 1);
+    const bool better = missNow <= miss(next, 2);
+    if (heldFrames_ < aim.minHold && heldFrames_ < MAX_HOLD_FRAMES) return;
+    if (atMax && aim.holdAtMax) {
+        // Out of reach even at full charge: keep it until the target comes closer.
+        const Outcome full = land(aim.max);
+        const Vec3 at = Lead(target, FRAME_SECONDS + aim.fireDelay + full.seconds);
+        if (Flat(at, from) > full.reach + FLAT_EPSILON && heldFrames_ < MAX_HOLD_FRAMES * 4) return;
+    }
+    if (better || atMax || heldFrames_ >= MAX_HOLD_FRAMES) Release();
+}
+
+void AutoplayBot::Release() {
+    if (!holding_) return;
+    if (auto* input = engine_.Get<platform::Input>()) input->InjectRelease();
+    holding_ = false;
+    heldFrames_ = 0;
+}
+
+std::optional<Vec2> AutoplayBot::FreeScreenPoint() const {
+    auto* input = engine_.Get<platform::Input>();
+    auto* ui = engine_.Get<platform::Ui>();
+    if (!input) return std::nullopt;
+    for (const Vec2 f : {Vec2(0.5f, 0.62f), Vec2(0.5f, 0.5f), Vec2(0.3f, 0.7f), Vec2(0.7f, 0.7f), Vec2(0.5f, 0.8f)}) {
+        const Vec2 p = input->FractionToPixels(f);
+        if (!ui || !ui->IsOverInterface(p)) return p;
+    }
+    return std::nullopt;
+}
+
+// The crowd's nearest runner ahead of the player that is still in the race.
+SceneObject* AutoplayBot::Target(Vec3 from) {
+    EnemyContainer* crowd = EnemyContainer::Instance();
+    PlayerController* player = PlayerController::Instance();
+    if (!crowd || !player) return nullptr;
+    const Vec3 ahead = player->Object().Forward();
+    SceneObject* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& ref : crowd->enemyControllers) {
+        EnemyController* e = ref.Get();
+        if (!e || e->hp <= 0 || !e->Object().ActiveInHierarchy()) continue;
+        const Vec3 to = e->Object().Position() - from;
+        if (glm::dot(Vec3(to.x, 0, to.z), Vec3(ahead.x, 0, ahead.z)) < 0) continue;
+        const float d = Flat(e->Object().Position(), from);
+        if (!best || d < bestDistance) {
+            best = &e->Object();
+            bestDistance = d;
+        }
+    }
+    if (best && target_.Get() != best) {
+        target_ = best->Self();
+        targetLast_ = best->Position();
+        targetVelocity_ = Vec3(0);
+    }
+    return best;
+}
+
+Vec3 AutoplayBot::Lead(SceneObject& target, float seconds) const {
+    return target.Position() + targetVelocity_ * seconds;
+}
+
+// ---------------------------------------------------------------- levels
+
+void AutoplayBot::BeforeSceneUnload() {
+    Release();
+    if (!current_ && phase_ == Phase::Playing) {
+        LevelRecord r;
+        r.buildIndex = engine_.Scenes().ActiveBuildIndex();
+        r.outcome = "unfinished";
+        r.seconds = engine_.GetWorld().Time().UnscaledTimeSeconds() - playStart_;
+        current_ = r;
+    }
+    if (current_) {
+        levels_.push_back(*current_);
+        // A round: every level of the build won in order, from index 0 on.
+        if (current_->outcome == "won" && current_->buildIndex == wonInRound_) ++wonInRound_;
+        else if (current_->outcome == "won" && current_->buildIndex == 0) wonInRound_ = 1;
+    }
+    current_.reset();
+}
+
+void AutoplayBot::AfterSceneLoad() {
+    phase_ = Phase::Menu;
+    holding_ = false;
+    heldFrames_ = 0;
+    target_ = {};
+    targetVelocity_ = Vec3(0);
+    sceneStart_ = engine_.GetWorld().Time().UnscaledTimeSeconds();
+    if (auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>()) outcomesAtLoad_ = outcomes->Entries().size();
+    if (quitAfterRound_ && wonInRound_ >= engine_.Scenes().SceneCountInBuild()) engine_.RequestQuit();
+}
+
+BLASTLINE_SYSTEM(AutoplayBot, AutoplayBot::ORDER);
+
+}  // namespace game

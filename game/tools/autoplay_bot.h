@@ -1,0 +1,98 @@
+#pragma once
+// AutoplayBot: plays the game like a person, through the same pointer input
+// (Input::InjectPress/Move/Release), when the engine runs with --autoplay.
+//
+//  - On the menu it taps Play once the button takes presses (the fade is done).
+//  - On the run it presses when the crowd's nearest runner comes within the
+//    fullest throw's reach, and while it holds it steps the bomb's real flight
+//    (ThrowPlanner, with the pooled bomb's body, the throw points' poses and the
+//    player's charge rule) for this frame's force and the next one's; it lets go
+//    when this frame's landing point lies nearer the runner's place at landing.
+//  - At the cannon it does the same with the cannon's charge, the ball's body and
+//    the barrel's firePoint, aiming at the boss.
+//  - Then it waits through the fades, level after level.
+//
+// Endings are read from the game's LevelOutcomes (which also puts them in
+// --report json as `levels`); the bot keeps its own list of the levels it played
+// with the seconds from its Play tap. An engine system (order 15, after input); it
+// publishes itself as a world service for tests.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/system.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/math.h"
+
+namespace platform {
+class Engine;
+class SceneObject;
+}  // namespace platform
+
+namespace game {
+
+class AutoplayBot : public platform::System {
+public:
+    static constexpr int ORDER = 15;
+    explicit AutoplayBot(platform::Engine& engine);
+    ~AutoplayBot() override;
+
+    struct LevelRecord {
+        int buildIndex = -1;
+        std::string outcome;  // "won", "lost", "escaped" (LevelOutcomes); "unfinished" when the scene went first
+        double seconds = 0;   // unscaled seconds from the Play tap to the outcome
+    };
+
+    // Playing at all (the engine's autoplay switch; tests may turn it on).
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on) { enabled_ = on; }
+    // With touches off the bot taps Play and then never touches the screen.
+    void SetTouches(bool on) { touches_ = on; }
+    // Asks the engine to quit once a full round of the build has been won (the CLI's runs).
+    void SetQuitAfterRound(bool on) { quitAfterRound_ = on; }
+
+    const std::vector<LevelRecord>& Levels() const { return levels_; }
+    // The outcome of the level being played now, if it has one.
+    const std::optional<LevelRecord>& Current() const { return current_; }
+
+    void EndFrame() override;
+    void BeforeSceneUnload() override;
+    void AfterSceneLoad() override;
+
+private:
+    enum class Phase { Menu, Playing, Done };
+    struct Aim;
+
+    void TapPlay();
+    void Play();
+    void WatchOutcome();
+    void Throw();
+    void FireCannon();
+    // Press, hold or let go toward a target, with the launcher's rule and flight.
+    void WorkCharge(const Aim& aim);
+    void Release();
+    std::optional<platform::Vec2> FreeScreenPoint() const;
+    platform::SceneObject* Target(platform::Vec3 from);
+    platform::Vec3 Lead(platform::SceneObject& target, float seconds) const;
+    void Finish(const std::string& outcome);
+
+    platform::Engine& engine_;
+    bool enabled_ = false;
+    bool touches_ = true;
+    bool quitAfterRound_ = false;
+    Phase phase_ = Phase::Menu;
+    bool holding_ = false;
+    int heldFrames_ = 0;
+    double sceneStart_ = 0;  // unscaled seconds at the scene's load
+    double playStart_ = 0;   // unscaled seconds at the Play tap
+    int wonInRound_ = 0;     // levels won in a row from build index 0
+    size_t outcomesAtLoad_ = 0;  // LevelOutcomes entries when the scene came in
+    platform::Ref<platform::SceneObject> target_;
+    platform::Vec3 targetLast_{0};
+    platform::Vec3 targetVelocity_{0};
+    std::optional<LevelRecord> current_;
+    std::vector<LevelRecord> levels_;
+};
+
+}  // namespace game

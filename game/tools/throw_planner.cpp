@@ -1,0 +1,42 @@
+#include "game/tools/throw_planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+Landing SimulateFlight(const FlightModel& m, const platform::Vec3& start, const platform::Vec3& impulse, float groundY,
+                       float maxSeconds) {
+    Landing out;
+    if (m.mass <= 0 || m.fixedStep <= 0) return out;
+    platform::Vec3 p = start;
+    platform::Vec3 v = impulse / m.mass;
+    const float dt = m.fixedStep;
+    const float damping = std::exp(-std::max(0.0f, m.drag) * dt);
+    for (float t = 0; t < maxSeconds; t += dt) {
+        v.y += m.gravity.y * m.fallMultiplier * dt;
+        if (m.useGravity) v += m.gravity * dt;
+        v *= damping;
+        const platform::Vec3 next = p + v * dt;
+        if (next.y <= groundY && v.y < 0) {
+            // Where the step crossed the ground height.
+            const float f = (p.y - groundY) / std::max(1e-6f, p.y - next.y);
+            out.point = p + (next - p) * std::clamp(f, 0.0f, 1.0f);
+            out.seconds = t + dt * f;
+            out.lands = true;
+            return out;
+        }
+        p = next;
+    }
+    out.point = p;
+    out.seconds = maxSeconds;
+    return out;
+}
+
+float ChargeAfter(float start, float step, float max, int heldFrames) {
+    float f = start;
+    for (int i = 0; i < heldFrames; ++i) f = NextCharge(f, step, max);
+    return f;
+}
+
+}  // namespace game

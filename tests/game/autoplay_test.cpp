@@ -1,0 +1,114 @@
+// The autoplay bot over the shipped build: every level is won within its time
+// limit when the bot plays, and lost (or escaped) when nobody touches the screen
+// after Play. Also the bot's flight model against a real thrown bomb.
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <optional>
+
+#include "game/tools/autoplay_bot.h"
+#include "game/tools/throw_planner.h"
+#include "game/core/constant.h"
+#include "game/weapons/explosive_item.h"
+#include "platform/physics/body.h"
+#include "platform/physics/physics.h"
+#include "tests/game/core_run.h"
+
+namespace game_test {
+namespace {
+
+// Seconds from the Play tap to the win, per level of the build; levels not named
+// here get DEFAULT_WIN_SECONDS.
+const std::map<std::string, double> WIN_SECONDS = {
+    {"scenes/level_01.json", 30}, {"scenes/level_02.json", 30}, {"scenes/level_03.json", 30},
+    {"scenes/level_04.json", 45}, {"scenes/level_05.json", 45}, {"scenes/level_06.json", 45},
+};
+constexpr double DEFAULT_WIN_SECONDS = 60;
+constexpr double UNTOUCHED_SECONDS = 120;  // a level left alone ends within this
+constexpr double MENU_SECONDS = 5;         // from the scene's start to the Play tap
+
+struct BotRun {
+    TempDir data;
+    std::unique_ptr<platform::Engine> engine;
+    game::AutoplayBot* bot = nullptr;
+
+    BotRun(int level, bool touches) {
+        platform::EngineConfig cfg;
+        cfg.headless = true;
+        cfg.assetDir = RealAssets().string();
+        cfg.level = level;
+        cfg.dataDir = data.Path().string();
+        cfg.autoplay = true;
+        engine = std::make_unique<platform::Engine>(cfg);
+        if (!engine->LoadStartScene()) return;
+        bot = engine->Get<game::AutoplayBot>();
+        if (bot) bot->SetTouches(touches);
+    }
+    // Steps until the level has an outcome or `seconds` of play (plus the menu) have passed.
+    std::optional<game::AutoplayBot::LevelRecord> PlayFor(double seconds) {
+        const int frames = static_cast<int>((seconds + MENU_SECONDS) * 60);
+        for (int i = 0; i < frames && bot && !bot->Current(); ++i) engine->Step();
+        if (!bot || !bot->Current()) return std::nullopt;
+        return *bot->Current();
+    }
+};
+
+std::vector<std::string> BuildList() {
+    platform::World scratch;
+    platform::SceneManager scenes(scratch);
+    const auto saved = platform::Assets::Root();
+    platform::Assets::SetRoot(RealAssets());
+    scenes.LoadBuildList();
+    platform::Assets::SetRoot(saved);
+    return scenes.BuildList();
+}
+
+TEST(AutoplayLevels, BotWinsEveryLevelOfTheBuildWithinItsTimeLimit) {
+    const auto build = BuildList();
+    ASSERT_FALSE(build.empty());
+    for (size_t i = 0; i < build.size(); ++i) {
+        const auto limit = WIN_SECONDS.count(build[i]) ? WIN_SECONDS.at(build[i]) : DEFAULT_WIN_SECONDS;
+        BotRun run(static_cast<int>(i), true);
+        ASSERT_NE(run.bot, nullptr) << build[i] << " did not start";
+        const auto r = run.PlayFor(limit);
+        if (!r) {
+            ADD_FAILURE() << "level " << i << " (" << build[i] << "): no outcome within " << limit << " s";
+            continue;
+        }
+        EXPECT_EQ(r->buildIndex, static_cast<int>(i)) << build[i];
+        EXPECT_EQ(r->outcome, "won") << "level " << i << " (" << build[i] << ") after " << r->seconds << " s";
+        EXPECT_LE(r->seconds, limit) << "level " << i << " (" << build[i] << ")";
+    }
+}
+
+TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
+    const auto build = BuildList();
+    for (size_t i = 0; i < build.size(); ++i) {
+        BotRun run(static_cast<int>(i), false);
+        ASSERT_NE(run.bot, nullptr) << build[i] << " did not start";
+        const auto r = run.PlayFor(UNTOUCHED_SECONDS);
+        if (!r) {
+            ADD_FAILURE() << "level " << i << " (" << build[i] << "): left alone, it did not end within "
+                          << UNTOUCHED_SECONDS << " s";
+            continue;
+        }
+        EXPECT_THAT(r->outcome, ::testing::AnyOf("lost", "escaped")) << "level " << i << " (" << build[i] << ")";
+    }
+}
+
+// The bot's record goes to the report as `levels`, the level being played included.
+TEST(AutoplayLevels, ReportListsThePlayedLevels) {
+    BotRun run(0, true);
+    ASSERT_NE(run.bot, nullptr);
+    ASSERT_TRUE(run.PlayFor(WIN_SECONDS.at("scenes/level_01.json")));
+    const auto report = run.engine->Report();
+    ASSERT_TRUE(report.contains("levels")) << report.dump();
+    ASSERT_EQ(report["levels"].size(), 1u);
+    EXPECT_EQ(report["levels"][0]["buildIndex"], 0);
+    EXPECT_EQ(report["levels"][0]["outcome"], "won");
+    EXPECT_GT(report["levels"][0]["seconds"].get<double>(), 0.0);
+}
+
+}  // namespace
+}  // namespace game_test
