@@ -22,6 +22,7 @@ using game::Cannon;
 using game::PlayerController;
 using game_test::GameRun;
 using platform::SceneObject;
+using platform::Vec3;
 
 namespace {
 
@@ -119,6 +120,22 @@ TEST(CannonLevel, NobodyShootingLosesToTheSwordAndRestartsTheLevel) {
     EXPECT_EQ(Boss::Instance()->bossState, BossState::Idle);
     EXPECT_EQ(Boss::Instance()->health, 100);
     EXPECT_FALSE(Cannon::Instance()->destroyed);
+}
+
+TEST(CannonLevel, TheSwordBlowWrecksTheCannonKillsAndKnocksThePlayerAndHidesTheInterfaceAtOnce) {
+    DuelLevel run;
+    run.TapPlay();
+    for (int i = 0; i < 40 && !run.AtCannon(); ++i) run.RealSeconds(0.5);
+    ASSERT_TRUE(run.AtCannon());
+    PlayerController& player = *PlayerController::Instance();
+    Boss::Instance()->HitCannon(game::ForceDirection::Left);
+    EXPECT_TRUE(Cannon::Instance()->destroyed);
+    EXPECT_TRUE(player.dead);
+    EXPECT_EQ(game::UiController::Instance()->gameStatus, game::GameStatus::Hide);
+    // The blow throws the player's ragdoll.
+    const Vec3 start = player.Object().Find("model/pelvis")->Position();
+    run.Frames(20);
+    EXPECT_GT(glm::distance(player.Object().Find("model/pelvis")->Position(), start), 0.3f);
 }
 
 // Not a check: pictures of the duel for a person to look at. Run with

@@ -10,6 +10,8 @@
 #include "game/weapons/block_item.h"
 #include "game/weapons/coin.h"
 #include "game/weapons/coin_chest.h"
+#include "game/weapons/tutorial_popup.h"
+#include "game/core/save_controller.h"
 #include "game/weapons/explosive_item.h"
 #include "game/weapons/water.h"
 #include "platform/physics/body.h"
@@ -183,4 +185,35 @@ TEST(FixedDistanceMaker, AlternatesItsChildrenLeftAndRight) {
         EXPECT_FLOAT_EQ(row->Child(i)->Position().x, xs[i]) << i;
         EXPECT_FLOAT_EQ(row->Child(i)->Position().z, float(i + 1)) << i;
     }
+}
+
+TEST(PoolTakers, SkipTheirEffectWhenThePoolIsSpent) {
+    PropsRun run;
+    auto& pools = *ObjectPoolManager::Instance();
+    for (int i = 0; i < pools.PoolSize(2); ++i) pools.Copy(2, i)->SetActive(true);  // every number in use
+    auto* coin = run.Named("Coin")->GetComponent<game::Coin>();
+    coin->Damage(run.Source("Player"));
+    EXPECT_EQ(run.Coins(), 1);  // paid all the same
+    EXPECT_TRUE(coin->pick);
+}
+
+TEST(TutorialPopup, ShowsOnceSavesTheFlagAndIsGoneFromTheNextLoad) {
+    game_test::TempDir data;
+    game_test::RunOptions o = game_test::AtScene("cannon/tutorial.json");
+    o.dataDir = data.Path().string();
+    {
+        GameRun run(o);
+        run.Frames(1);
+        SceneObject* trigger = run.Named("Tutorial");
+        ASSERT_NE(trigger, nullptr);
+        auto* popup = trigger->GetComponent<game::TutorialPopup>();
+        popup->Damage(*trigger);
+        EXPECT_TRUE(popup->active);
+        EXPECT_TRUE(game::SaveController::Instance()->Tutorial());
+        EXPECT_TRUE(game::UiController::Instance()->tutorial);
+        EXPECT_FLOAT_EQ(run.Time().TimeScale(), 0.1f);
+    }
+    GameRun again(o);
+    again.Frames(2);
+    EXPECT_EQ(again.Named("Tutorial"), nullptr);
 }
