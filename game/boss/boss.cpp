@@ -50,7 +50,9 @@ BLASTLINE_COMPONENT(Boss);
 
 // ---------------------------------------------------------------- lifecycle
 
-void Boss::OnCreate() { instance_.Set(*this); }
+void Boss::OnCreate() {
+    instance_.Set(*this);
+}
 
 void Boss::OnStart() {
     audioSource = GetComponent<platform::AudioSource>();
@@ -73,9 +75,13 @@ void Boss::OnFrame() {
 }
 
 // The boss kills the player by touch, through its solid body or its trigger.
-void Boss::OnCollisionBegin(const platform::Collision& collision) { KillPlayerByTouch(collision.otherObject); }
+void Boss::OnCollisionBegin(const platform::Collision& collision) {
+    KillPlayerByTouch(collision.otherObject);
+}
 
-void Boss::OnTriggerBegin(platform::ContactVolume& other) { KillPlayerByTouch(&other.Object()); }
+void Boss::OnTriggerBegin(platform::ContactVolume& other) {
+    KillPlayerByTouch(&other.Object());
+}
 
 void Boss::KillPlayerByTouch(SceneObject* other) {
     if (!other || other->tag != Constant::PLAYER) return;
@@ -132,7 +138,9 @@ void Boss::LookPlayer() {
     Object().SetRotation(glm::slerp(Object().Rotation(), rotationQuaternion, f));
 }
 
-void Boss::HitCannon(ForceDirection direction) { StartRoutine(DelayHitCannon(direction)); }
+void Boss::HitCannon(ForceDirection direction) {
+    StartRoutine(DelayHitCannon(direction));
+}
 
 void Boss::Damage(SceneObject& /*t*/) {
     if (takeImpact || health <= 0) return;

@@ -38,14 +38,14 @@ public:
     platform::Ref<platform::SceneObject> myTransform;  // its own object, taken before the first frame
     bool active = false;                               // acts each frame; set by Move, cleared by Dead
     BossState bossState = BossState::Idle;
-    float moveSpeed = 3;            // world units per second
-    float attackDistanceNeed = 3;   // distance to the target at which it stops and attacks
-    float SwordPower = 300;         // the blow's push on the cannon's pieces and on the player
-    float impactCooldown = 0.6f;    // stagger after a hit
-    bool takeImpact = false;        // set while staggering; hits are ignored meanwhile
+    float moveSpeed = 3;           // world units per second
+    float attackDistanceNeed = 3;  // distance to the target at which it stops and attacks
+    float SwordPower = 300;        // the blow's push on the cannon's pieces and on the player
+    float impactCooldown = 0.6f;   // stagger after a hit
+    bool takeImpact = false;       // set while staggering; hits are ignored meanwhile
     int maxHealth = 100;
-    int health = 100;               // never below 0
-    platform::Ref<platform::UiSlider> healthBar;  // shows health / 100
+    int health = 100;                                  // never below 0
+    platform::Ref<platform::UiSlider> healthBar;       // shows health / 100
     platform::Ref<platform::SceneObject> targetPoint;  // the cannon, found before the first frame
     platform::Vec3 targetPosition{0};  // the cannon's x and z at the boss's own starting height
     platform::Vec3 tempDirection{0};
@@ -57,15 +57,15 @@ public:
     static constexpr int HIT_DAMAGE = 25;
     static constexpr int HIT_EFFECT_POOL = 11;
     static constexpr float ATTACK_TIME_SCALE = 0.4f;
-    static constexpr float FIXED_STEP = 0.02f;         // seconds of the physics step at time scale 1
-    static constexpr float SLOW_MOTION_SECONDS = 2.0f; // real time
+    static constexpr float FIXED_STEP = 0.02f;          // seconds of the physics step at time scale 1
+    static constexpr float SLOW_MOTION_SECONDS = 2.0f;  // real time
     static constexpr float FORCE_BACK_DELAY = 0.05f;
     static constexpr float DROP_DELAY = 1.0f;
-    static constexpr float TURN_FACTOR = 80.0f;        // per second, capped at a full turn
+    static constexpr float TURN_FACTOR = 80.0f;  // per second, capped at a full turn
     static constexpr float DEATH_BLAST_RADIUS = 5.0f;
     static constexpr float DEATH_BLAST_POWER = 2500.0f;
     static constexpr float DEATH_BLAST_UPWARDS = 10.0f;
-    static constexpr float PROP_MASS = 10.0f;          // kilograms of a dropped weapon, shield or helmet
+    static constexpr float PROP_MASS = 10.0f;  // kilograms of a dropped weapon, shield or helmet
 
     static Boss* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<Boss>& t);

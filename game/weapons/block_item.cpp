@@ -38,8 +38,12 @@ void BlockItem::Damage(SceneObject& t) {
     GetWorld().Destroy(&Object(), DESTROY_DELAY);
 }
 
-void BlockItem::AddEnemyToDic(SceneObject& e) { enemyList[Key(e)] = true; }
+void BlockItem::AddEnemyToDic(SceneObject& e) {
+    enemyList[Key(e)] = true;
+}
 
-bool BlockItem::CheckEnemyList(SceneObject& e) const { return enemyList.count(Key(e)) > 0; }
+bool BlockItem::CheckEnemyList(SceneObject& e) const {
+    return enemyList.count(Key(e)) > 0;
+}
 
 }  // namespace game

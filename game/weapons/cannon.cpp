@@ -56,7 +56,9 @@ void Cannon::OnFrame() {
     if (!_freezeFire && _canFire) HandleInput();
 }
 
-void Cannon::ToggleCannon(bool toggle) { _freezeFire = toggle; }
+void Cannon::ToggleCannon(bool toggle) {
+    _freezeFire = toggle;
+}
 
 void Cannon::HandleInput() {
     const auto* input = GetWorld().Service<platform::Input>();
@@ -156,7 +158,8 @@ void Cannon::DestroyCannon(ForceDirection direction, float power) {
                 body->AddForce(-piece.Up() * power, platform::ForceMode::Impulse);
                 break;
             case ForceDirection::None:
-                body->AddExplosionForce(power, centre, WRECK_RADIUS, WRECK_UPWARDS, platform::ForceMode::Force);
+                body->AddExplosionForce(power, centre, WRECK_RADIUS, WRECK_UPWARDS,
+                                        platform::ForceMode::Force);
                 break;
         }
     }

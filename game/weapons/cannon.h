@@ -34,11 +34,11 @@ public:
     platform::Ref<platform::SceneObject> destroyedModel;  // the broken one; its pieces carry bodies
     LayerMask cannonLayer;                                // layers of the pieces a wreck pushes
     std::vector<platform::Ref<platform::SceneObject>> destroyParticle;  // switched on at the first wreck
-    platform::Ref<platform::Animator> animator;           // the cannon's own, taken before the first frame
-    bool destroyed = false;                               // set by the first wreck, never cleared
-    platform::Ref<platform::AudioSource> audioSource;     // the wreck sound, taken at creation
+    platform::Ref<platform::Animator> animator;             // the cannon's own, taken before the first frame
+    bool destroyed = false;                                 // set by the first wreck, never cleared
+    platform::Ref<platform::AudioSource> audioSource;       // the wreck sound, taken at creation
     platform::Ref<platform::SceneObject> TrajectoryParent;  // the aiming arc, shown while charging
-    platform::Ref<platform::SceneObject> firePoint;       // where a ball starts; its rotation is the ball's
+    platform::Ref<platform::SceneObject> firePoint;         // where a ball starts; its rotation is the ball's
     float fireForce = 10;        // the current shot force; the scene value is the start value
     float multiForce = 1;        // added to fireForce every held frame
     float maxForce = 30;         // the cap of the charge
@@ -48,12 +48,12 @@ public:
     bool _freezeFire = true;     // while set the pointer is ignored
     bool firing = false;         // from the first held frame of a charge until the release
 
-    static constexpr float FIRE_DELAY = 0.1f;      // release to shot
-    static constexpr float CHARGE_TILT = -30.0f;   // barrel pitch while charging, degrees
-    static constexpr float RELOAD_TILT = -20.0f;   // barrel pitch after a shot, degrees
+    static constexpr float FIRE_DELAY = 0.1f;     // release to shot
+    static constexpr float CHARGE_TILT = -30.0f;  // barrel pitch while charging, degrees
+    static constexpr float RELOAD_TILT = -20.0f;  // barrel pitch after a shot, degrees
     static constexpr float TILT_SECONDS = 0.2f;
-    static constexpr float WRECK_RADIUS = 2.0f;    // pieces within this of the cannon are pushed
-    static constexpr float WRECK_UPWARDS = 5.0f;   // upwards modifier of the undirected wreck
+    static constexpr float WRECK_RADIUS = 2.0f;   // pieces within this of the cannon are pushed
+    static constexpr float WRECK_UPWARDS = 5.0f;  // upwards modifier of the undirected wreck
     static constexpr int BALL_POOL = 5;
 
     static Cannon* Instance() { return instance_.Get(); }

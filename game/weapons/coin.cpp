@@ -10,10 +10,14 @@ namespace game {
 
 using platform::SceneObject;
 
-void Coin::Describe(platform::FieldTable<Coin>& t) { t.Field("pick", &Coin::pick); }
+void Coin::Describe(platform::FieldTable<Coin>& t) {
+    t.Field("pick", &Coin::pick);
+}
 BLASTLINE_COMPONENT(Coin);
 
-void Coin::OnCreate() { audioSource = GetComponent<platform::AudioSource>(); }
+void Coin::OnCreate() {
+    audioSource = GetComponent<platform::AudioSource>();
+}
 
 void Coin::Damage(SceneObject& /*t*/) {
     if (pick) return;

@@ -23,9 +23,9 @@ public:
     platform::Ref<platform::SceneObject> mainModel;       // the closed chest
     platform::Ref<platform::SceneObject> destroyedModel;  // the opened chest with its loose parts
     bool active = false;                                  // set when the chest opens
-    std::vector<platform::Ref<platform::Body>> rb;        // active bodies of destroyedModel's tree at creation
+    std::vector<platform::Ref<platform::Body>> rb;  // active bodies of destroyedModel's tree at creation
 
-    static constexpr float OPEN_POWER = 250;   // explosion force on the loose parts, newtons
+    static constexpr float OPEN_POWER = 250;  // explosion force on the loose parts, newtons
     static constexpr float OPEN_RADIUS = 2.0f;
     static constexpr float OPEN_UPWARDS = 3.0f;
     static constexpr int COIN_BURST_POOL = 10;

@@ -7,7 +7,9 @@
 
 namespace game {
 
-void SphereGizmos::Describe(platform::FieldTable<SphereGizmos>& t) { t.Field("range", &SphereGizmos::range); }
+void SphereGizmos::Describe(platform::FieldTable<SphereGizmos>& t) {
+    t.Field("range", &SphereGizmos::range);
+}
 BLASTLINE_COMPONENT(SphereGizmos);
 
 void SphereGizmos::OnCreate() {

@@ -15,7 +15,9 @@ namespace game {
 using platform::SceneObject;
 
 void TEST_EXP::Describe(platform::FieldTable<TEST_EXP>& t) {
-    t.Field("radius", &TEST_EXP::radius).Field("power", &TEST_EXP::power).Field("upwardPower", &TEST_EXP::upwardPower);
+    t.Field("radius", &TEST_EXP::radius)
+        .Field("power", &TEST_EXP::power)
+        .Field("upwardPower", &TEST_EXP::upwardPower);
 }
 BLASTLINE_COMPONENT(TEST_EXP);
 

@@ -11,7 +11,9 @@ namespace game {
 
 using platform::SceneObject;
 
-void Water::Describe(platform::FieldTable<Water>& t) { t.Field("spawnOffset", &Water::spawnOffset); }
+void Water::Describe(platform::FieldTable<Water>& t) {
+    t.Field("spawnOffset", &Water::spawnOffset);
+}
 BLASTLINE_COMPONENT(Water);
 
 void Water::OnTriggerBegin(platform::ContactVolume& other) {

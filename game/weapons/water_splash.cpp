@@ -10,7 +10,9 @@ namespace game {
 void WaterSplash::Describe(platform::FieldTable<WaterSplash>&) {}
 BLASTLINE_COMPONENT(WaterSplash);
 
-void WaterSplash::OnCreate() { audioSource = GetComponent<platform::AudioSource>(); }
+void WaterSplash::OnCreate() {
+    audioSource = GetComponent<platform::AudioSource>();
+}
 
 void WaterSplash::OnEnable() {
     auto* audio = AudioManager::Instance();

@@ -1,6 +1,7 @@
+#include "game/boss/boss.h"
+
 #include <gtest/gtest.h>
 
-#include "game/boss/boss.h"
 #include "game/boss/boss_zone.h"
 #include "game/core/level_manager.h"
 #include "game/presentation/ui_controller.h"

@@ -164,8 +164,9 @@ TEST(CannonLevel, DISABLED_DuelPictures) {
         auto shot = [&](const char* name) { render->SaveScreenshot(out / name); };
         frames(60);
         in.InjectTap(in.FractionToPixels({0.5f, 1.0f - 330.0f / 1920.0f}));
-        for (int i = 0; i < 2400 && !(PlayerController::Instance() &&
-                                      PlayerController::Instance()->characterStatus == game::CharacterStatus::Charge);
+        for (int i = 0;
+             i < 2400 && !(PlayerController::Instance() &&
+                           PlayerController::Instance()->characterStatus == game::CharacterStatus::Charge);
              ++i) {
             frames(1);
         }

@@ -1,10 +1,11 @@
+#include "game/weapons/cannon.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "game/core/object_pool_manager.h"
-#include "game/weapons/cannon.h"
 #include "platform/input/input.h"
 #include "platform/physics/body.h"
 #include "platform/services/log.h"
@@ -80,7 +81,7 @@ TEST(CannonCharge, AReleaseFiresWithTheForceShownOneTenthOfASecondLater) {
     run.Frames(4);  // 5 frames since the release: 0.083 s
     EXPECT_EQ(run.BallInFlight(), nullptr);
     EXPECT_FLOAT_EQ(run.cannon->fireForce, 22);  // nothing charges between the release and the shot
-    run.Frames(2);  // 7 frames: 0.117 s
+    run.Frames(2);                               // 7 frames: 0.117 s
     SceneObject* ball = run.BallInFlight();
     ASSERT_NE(ball, nullptr);
     // An impulse of 22 along the fire point's forward on a 2 kg ball.
@@ -158,10 +159,18 @@ TEST_P(CannonWreck, PushesEachPieceAlongItsOwnAxesAndNamesTheSideBlows) {
         ASSERT_GT(glm::length(v), 0.5f) << name;
         const Vec3 dir = glm::normalize(v);
         switch (c.direction) {
-            case ForceDirection::Right: EXPECT_GT(glm::dot(dir, piece.Right()), 0.95f) << name; break;
-            case ForceDirection::Left: EXPECT_GT(glm::dot(dir, -piece.Right()), 0.95f) << name; break;
-            case ForceDirection::Up: EXPECT_GT(glm::dot(dir, piece.Up()), 0.95f) << name; break;
-            case ForceDirection::Down: EXPECT_GT(glm::dot(dir, -piece.Up()), 0.95f) << name; break;
+            case ForceDirection::Right:
+                EXPECT_GT(glm::dot(dir, piece.Right()), 0.95f) << name;
+                break;
+            case ForceDirection::Left:
+                EXPECT_GT(glm::dot(dir, -piece.Right()), 0.95f) << name;
+                break;
+            case ForceDirection::Up:
+                EXPECT_GT(glm::dot(dir, piece.Up()), 0.95f) << name;
+                break;
+            case ForceDirection::Down:
+                EXPECT_GT(glm::dot(dir, -piece.Up()), 0.95f) << name;
+                break;
             case ForceDirection::None: {
                 // Outward from the cannon and lifted.
                 const Vec3 out = piece.Position() - run.cannon->Object().Position();

@@ -86,7 +86,8 @@ TEST(ChestLevel, TheLastEnemyToDrownStillFinishesTheLevel) {
     // Every enemy walks into the pond.
     SceneObject* pond = run.Named("Pond");
     for (const auto& e : crowd->enemyControllers) {
-        if (game::EnemyController* enemy = e.Get()) enemy->Object().SetPosition(pond->Position() + Vec3(0, 0.2f, 0));
+        if (game::EnemyController* enemy = e.Get())
+            enemy->Object().SetPosition(pond->Position() + Vec3(0, 0.2f, 0));
     }
     run.Frames(3);
     EXPECT_EQ(crowd->GetEnemyCount(), 0);

@@ -6,13 +6,13 @@
 
 #include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
+#include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/block_item.h"
 #include "game/weapons/coin.h"
 #include "game/weapons/coin_chest.h"
-#include "game/weapons/tutorial_popup.h"
-#include "game/core/save_controller.h"
 #include "game/weapons/explosive_item.h"
+#include "game/weapons/tutorial_popup.h"
 #include "game/weapons/water.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
@@ -53,7 +53,8 @@ struct PropsRun : GameRun {
 TEST(CoinChest, OneHitOpensEveryChestOncePayingEachItsOwnReward) {
     PropsRun run;
     std::vector<game::CoinChest*> chests;
-    for (const char* n : {"Chest 1", "Chest 2", "Chest 3"}) chests.push_back(run.Named(n)->GetComponent<game::CoinChest>());
+    for (const char* n : {"Chest 1", "Chest 2", "Chest 3"})
+        chests.push_back(run.Named(n)->GetComponent<game::CoinChest>());
     ASSERT_EQ(chests[1]->coinChests.size(), 3u);
     ASSERT_EQ(chests[0]->rb.size(), 1u);  // the lid of the first chest
     SceneObject* lid = chests[0]->rb[0]->Object().Self().Get();
@@ -119,7 +120,8 @@ TEST_P(BlockHits, OnlyABlastBreaksIt) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, BlockHits,
                          ::testing::Values(BlockCase{"Enemy", false, false}, BlockCase{"Player", true, false},
-                                           BlockCase{"Grenade", true, true}, BlockCase{"Untagged", true, true}));
+                                           BlockCase{"Grenade", true, true},
+                                           BlockCase{"Untagged", true, true}));
 
 TEST(BlockItem, RemembersTheEnemiesThatHoppedOverIt) {
     PropsRun run;
@@ -143,7 +145,8 @@ TEST(Water, RecyclesAnExplosiveWithoutABurst) {
     run.Frames(30);
     EXPECT_FALSE(bomb->ActiveSelf());
     EXPECT_FALSE(bomb->GetComponent<game::ExplosiveItem>()->explode);
-    for (int i = 0; i < pools.PoolSize(1); ++i) EXPECT_FALSE(pools.Copy(1, i)->ActiveSelf()) << "burst effect " << i;
+    for (int i = 0; i < pools.PoolSize(1); ++i)
+        EXPECT_FALSE(pools.Copy(1, i)->ActiveSelf()) << "burst effect " << i;
     // One splash, at the entry point raised by spawnOffset.
     SceneObject* splash = pools.Copy(game::Water::SPLASH_POOL, 0);
     EXPECT_TRUE(splash->ActiveSelf());
