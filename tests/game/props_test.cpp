@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "game/core/audio_manager.h"
 #include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
 #include "game/core/save_controller.h"
@@ -14,8 +15,12 @@
 #include "game/weapons/explosive_item.h"
 #include "game/weapons/tutorial_popup.h"
 #include "game/weapons/water.h"
+#include "platform/audio/audio_source.h"
+#include "platform/input/input.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
+#include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
 #include "platform/render/world_text.h"
 #include "tests/game/core_run.h"
 
@@ -219,4 +224,74 @@ TEST(TutorialPopup, ShowsOnceSavesTheFlagAndIsGoneFromTheNextLoad) {
     GameRun again(o);
     again.Frames(2);
     EXPECT_EQ(again.Named("Tutorial"), nullptr);
+}
+
+TEST(WaterSplash, PlaysOneOfTheTwoSplashSoundsWithEvenOdds) {
+    GameRun run(game_test::AtScene("cannon/splash.json"));
+    run.Frames(1);
+    auto* audio = game::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    const auto a = audio->GetAudio(7), b = audio->GetAudio(8);
+    ASSERT_TRUE(a && b && a != b);
+    SceneObject* splash = run.World().Roots()[2];
+    ASSERT_EQ(splash->name, "Splash");
+    int first = 0;
+    const int N = 400;
+    for (int i = 0; i < N; ++i) {
+        splash->SetActive(true);
+        const auto* source = splash->GetComponent<platform::AudioSource>();
+        ASSERT_TRUE(source->clip == a || source->clip == b);
+        first += source->clip == a;
+        splash->SetActive(false);
+    }
+    EXPECT_NEAR(first, N / 2, N / 8);
+}
+
+// A development aid: Space blows bodies away only in a --dev run.
+TEST(TestExplosion, BlowsBodiesAwayOnSpaceOnlyInDevelopmentRuns) {
+    for (bool dev : {false, true}) {
+        game_test::TempDir data;
+        platform::EngineConfig cfg;
+        cfg.headless = true;
+        cfg.dev = dev;
+        cfg.assetDir = game_test::FixtureRoot().string();
+        cfg.scene = "cannon/splash.json";
+        cfg.dataDir = data.Path().string();
+        platform::Engine engine(cfg);
+        ASSERT_TRUE(engine.LoadStartScene());
+        engine.Step();
+        engine.Get<platform::Input>()->InjectKey(platform::Key::Space);
+        for (int i = 0; i < 3; ++i) engine.Step();
+        const SceneObject* crate = engine.GetWorld().FindObjectByName("Crate");
+        const float speed = glm::length(crate->GetComponent<platform::Body>()->Velocity());
+        if (dev) {
+            EXPECT_GT(speed, 1.0f);
+        } else {
+            EXPECT_LT(speed, 1e-4f);
+        }
+    }
+}
+
+TEST(SphereGizmos, ShowsARedSphereOfItsRangeOnlyInThePhysicsDebugView) {
+    game_test::TempDir data;
+    platform::EngineConfig cfg;
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.mute = true;
+    cfg.assetDir = game_test::FixtureRoot().string();
+    cfg.scene = "cannon/splash.json";
+    cfg.dataDir = data.Path().string();
+    platform::Engine engine(cfg);
+    ASSERT_TRUE(engine.LoadStartScene());
+    engine.Step();
+    const SceneObject* marker = engine.GetWorld().FindObjectByName("Marker");
+    const SceneObject* sphere = marker->Find("Gizmo");
+    ASSERT_NE(sphere, nullptr);
+    const auto* mesh = sphere->GetComponent<platform::MeshRenderer>();
+    EXPECT_FALSE(mesh->visible);
+    engine.Get<platform::Render>()->SetShowPhysicsDebug(true);
+    engine.Step();
+    EXPECT_TRUE(mesh->visible);
+    EXPECT_NEAR(sphere->LossyScale().x, 3.0f, 1e-4f);  // a unit mesh of radius 0.5 grown to radius 1.5
+    EXPECT_EQ(mesh->SharedMaterial()->color.g, 0.0f);
 }
