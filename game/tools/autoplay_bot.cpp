@@ -117,8 +117,13 @@ void AutoplayBot::Finish(const std::string& outcome) {
 void AutoplayBot::Play() {
     PlayerController* player = PlayerController::Instance();
     if (!player) return;
-    if (Cannon::Instance() && player->characterStatus == CharacterStatus::Charge) FireCannon();
-    else Throw();
+    // The cannon takes the pointer once the player has reached it, whatever the
+    // player does afterwards (a burst in the boss's zone sets it to Idle).
+    Cannon* cannon = Cannon::Instance();
+    if (cannon && (!cannon->_freezeFire || player->characterStatus == CharacterStatus::Charge))
+        FireCannon();
+    else
+        Throw();
 }
 
 // ---------------------------------------------------------------- the two launchers

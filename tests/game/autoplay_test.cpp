@@ -97,6 +97,28 @@ TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
     }
 }
 
+// From the first level on, through the fades, the bot wins the whole build in
+// order and is back at the first level.
+TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
+    const auto build = BuildList();
+    double budget = MENU_SECONDS * static_cast<double>(build.size());
+    for (const auto& scene : build) budget += (WIN_SECONDS.count(scene) ? WIN_SECONDS.at(scene) : DEFAULT_WIN_SECONDS) + 5;
+    BotRun run(0, true);
+    ASSERT_NE(run.bot, nullptr);
+    const int frames = static_cast<int>(budget * 60);
+    for (int i = 0; i < frames && run.bot->Levels().size() < build.size(); ++i) run.engine->Step();
+    const auto& played = run.bot->Levels();
+    std::string trail;
+    for (const auto& r : played) trail += " " + std::to_string(r.buildIndex) + ":" + r.outcome;
+    ASSERT_EQ(played.size(), build.size()) << "the round stopped in level " << run.engine->Scenes().ActiveBuildIndex()
+                                           << " (" << build[static_cast<size_t>(run.engine->Scenes().ActiveBuildIndex())]
+                                           << "); played" << trail;
+    for (size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].buildIndex, static_cast<int>(i)) << trail;
+        EXPECT_EQ(played[i].outcome, "won") << build[i] << ";" << trail;
+    }
+}
+
 // The bot's record goes to the report as `levels`, the level being played included.
 TEST(AutoplayLevels, ReportListsThePlayedLevels) {
     BotRun run(0, true);
