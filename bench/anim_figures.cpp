@@ -15,22 +15,7 @@
 #include "platform/app/engine.h"
 #include "platform/scene/template.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Our operator new allocates with malloc, so free is the matching release; GCC cannot
-// see that through the replacement and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "alloc_counter.h"
 
 using namespace platform;
 
@@ -98,11 +83,11 @@ void BM_AnimateCrowd(benchmark::State& state) {
     long allocs = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const long before = g_allocs.load();
+        const long before = benchalloc::Count();
         const auto t0 = std::chrono::steady_clock::now();
         for (int f = 0; f < FRAMES; ++f) crowd.Frame();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        allocs += g_allocs.load() - before;
+        allocs += benchalloc::Count() - before;
     }
     const double frames = static_cast<double>(state.iterations()) * FRAMES;
     g_usPerFigure = seconds * 1e6 / (frames * FIGURES);

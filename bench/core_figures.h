@@ -1,9 +1,10 @@
 #pragma once
 // Shared by the core benchmarks: a console reporter that also keeps each run's
-// real time per iteration, and a replaced global operator new that counts heap
-// allocations while counting is on.
+// real time per iteration, and the shared heap-allocation counter.
 
 #include <benchmark/benchmark.h>
+
+#include "alloc_counter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -13,9 +14,6 @@
 #include <string>
 
 namespace corebench {
-
-inline std::atomic<bool> g_counting{false};
-inline std::atomic<long> g_allocations{0};
 
 // Keeps the adjusted real time (in the run's time unit) of each benchmark by name.
 // No colours, so that the figure lines that follow start their lines cleanly.
@@ -37,15 +35,3 @@ inline void Figure(const char* name, double value, const char* unit) {
 }
 
 }  // namespace corebench
-
-// The replaced allocation functions (one definition per program: include this header from one file).
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    if (corebench::g_counting.load(std::memory_order_relaxed)) corebench::g_allocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -76,11 +76,9 @@ BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 long AllocationsPerFrame() {
     IdleWorld& w = Idles();
     constexpr int FRAMES = 200;
-    corebench::g_allocations = 0;
-    corebench::g_counting = true;
+    const long long before = benchalloc::Count();
     for (int i = 0; i < FRAMES; ++i) w.engine.Step();
-    corebench::g_counting = false;
-    return corebench::g_allocations / FRAMES;
+    return static_cast<long>((benchalloc::Count() - before) / FRAMES);
 }
 
 }  // namespace

@@ -19,28 +19,12 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/template.h"
 
+#include "alloc_counter.h"
+
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocs{0};
 double g_speed = 0;
 double g_allocsPerFrame = 0;
 }  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Our operator new allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -98,12 +82,10 @@ void BM_CrowdLevel(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < FRAMES; ++f) {
             const bool running = f >= STEADY_FROM && outcomes && outcomes->Entries().empty();
-            g_allocs = 0;
-            g_counting = running;
+            const long long before = benchalloc::Count();
             engine.Step();
-            g_counting = false;
             if (running) {
-                allocs += g_allocs;
+                allocs += static_cast<long>(benchalloc::Count() - before);
                 ++steadyFrames;
             }
         }

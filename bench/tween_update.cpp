@@ -18,37 +18,7 @@
 #include "platform/services/log.h"
 #include "platform/tween/tweens.h"
 
-// ------------------------------------------------------------------ allocation count
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC mistakes the replaced pair below for a mismatched one.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
-}
+#include "alloc_counter.h"
 
 // ------------------------------------------------------------------ the scene
 
@@ -142,9 +112,9 @@ int main(int argc, char** argv) {
 
     constexpr int FRAMES = 600;
     for (int i = 0; i < 10; ++i) scene.tw->AdvanceTweens();  // warm
-    const long long before = g_allocations.load();
+    const long long before = benchalloc::Count();
     for (int i = 0; i < FRAMES; ++i) scene.tw->AdvanceTweens();
-    const double perFrame = static_cast<double>(g_allocations.load() - before) / FRAMES;
+    const double perFrame = static_cast<double>(benchalloc::Count() - before) / FRAMES;
 
     const double tweenUs = reporter.microseconds["BM_TweenUpdate"];
     const double directUs = reporter.microseconds["BM_DirectMoves"];

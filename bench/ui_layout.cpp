@@ -12,18 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Not inlined, so the compiler never pairs the malloc with a sized delete it cannot see.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 
@@ -108,14 +97,14 @@ BENCHMARK(BM_UiHitTest);
 void BM_UiFrame(benchmark::State& state) {
     Menu& m = TheMenu();
     for (int i = 0; i < 10; ++i) m.engine.Step();  // warm the lists to their size
-    const long before = g_allocations.load();
+    const long before = benchalloc::Count();
     long frames = 0;
     for (auto _ : state) {
         m.input->InjectMove({float(frames % 1080), 1000});
         m.engine.Step();
         ++frames;
     }
-    g_allocsPerFrame = double(g_allocations.load() - before) / double(frames);
+    g_allocsPerFrame = double(benchalloc::Count() - before) / double(frames);
     state.counters["allocs_per_frame"] = g_allocsPerFrame;
 }
 BENCHMARK(BM_UiFrame);
@@ -137,12 +126,12 @@ void MeasureHeadlines() {
     benchmark::DoNotOptimize(found);
     g_hitNs = std::chrono::duration<double, std::nano>(t1 - t0).count() / (N * 10);
     for (int i = 0; i < 10; ++i) m.engine.Step();
-    const long before = g_allocations.load();
+    const long before = benchalloc::Count();
     for (int i = 0; i < 100; ++i) {
         m.input->InjectMove({float(i * 10), 1000});
         m.engine.Step();
     }
-    g_allocsPerFrame = double(g_allocations.load() - before) / 100;
+    g_allocsPerFrame = double(benchalloc::Count() - before) / 100;
 }
 
 }  // namespace
