@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -27,8 +29,15 @@ namespace {
 
 struct Result {
     double medianMs = 0;
+    double cpuMs = 0;  // every thread of the process (the software rasteriser's too), per frame
     int drawCalls = 0;
 };
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 std::map<int, Result> g_results;
 
 void AddPart(World& w, SceneObject* parent, MeshShape shape, Vec3 pos, Vec3 scale, const Color& c) {
@@ -103,6 +112,7 @@ void BM_RenderFrame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) engine.Step();  // warm caches and buffers
     glFinish();
     std::vector<double> ms;
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.Step();
@@ -110,7 +120,9 @@ void BM_RenderFrame(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::nth_element(ms.begin(), ms.begin() + long(ms.size() / 2), ms.end());
-    g_results[models] = {ms[ms.size() / 2], render->DrawCalls()};
+    const double cpuMs = (ProcessCpuMs() - cpu0) / double(ms.size());
+    g_results[models] = {ms[ms.size() / 2], cpuMs, render->DrawCalls()};
+    state.counters["process_cpu_ms"] = cpuMs;
     state.counters["draw_calls"] = render->DrawCalls();
     state.counters["instances"] = render->MeshInstances();
 }
@@ -127,6 +139,11 @@ int main(int argc, char** argv) {
         std::printf("figure: frame_ms_200_models %.2f ms\n", g_results[200].medianMs);
         std::printf("figure: cost_200_vs_20 %.2f ratio\n", g_results[200].medianMs / g_results[20].medianMs);
         std::printf("figure: draw_calls_200_models %d count\n", g_results[200].drawCalls);
+        // All threads' CPU time per frame: steadier than the wall clock on a shared machine.
+        std::printf("figure: process_cpu_ms_200_models %.2f ms\n", g_results[200].cpuMs);
+        std::printf("figure: process_cpu_ms_20_models %.2f ms\n", g_results[20].cpuMs);
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        std::printf("figure: lp_num_threads %d count\n", threads ? std::atoi(threads) : -1);
     }
     return 0;
 }

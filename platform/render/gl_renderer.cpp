@@ -84,7 +84,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
     for (auto& v : shadowCasters_) v.clear();
     transparent_.clear();
     merged_.clear();
-    mergedIndices_.clear();
+    for (auto& v : mergedIndices_) v.clear();
     mergedShadow_.clear();
     mergedShadowIndices_.clear();
     const Frustum camera(view.projection * view.view);
@@ -122,7 +122,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         if (!opaque) {
             transparent_.push_back({glm::dot(centre - view.eye, view.forward), slot, &m});
         } else if (mergeMain) {
-            Merge(m, slot, false);
+            Merge(m, slot, false, (shadows && m.receiveShadows ? 1 : 0) + (m.shininess > 0 ? 2 : 0));
         } else {
             opaque_[slot].push_back(d);
         }
@@ -131,7 +131,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
               [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
 }
 
-void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow) {
+void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow, size_t group) {
     if (forShadow) {
         const Outline& o = outlines_[slot];
         const auto base = static_cast<uint32_t>(mergedShadow_.size());
@@ -142,39 +142,58 @@ void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow) {
     const MeshData& data = PrimitiveMesh(MeshShape(slot % SHAPES), int(slot / SHAPES));
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m.world)));
     const Vec4 emission(m.emission.r, m.emission.g, m.emission.b, m.shininess);
-    const float receive = m.receiveShadows ? 1.0f : 0.0f;
     const auto base = static_cast<uint32_t>(merged_.size());
     for (const MeshVertex& v : data.vertices) {
-        merged_.push_back({Vec3(m.world * Vec4(v.position, 1)), normal * v.normal, m.color, emission, receive});
+        merged_.push_back({Vec3(m.world * Vec4(v.position, 1)), normal * v.normal, m.color, emission});
     }
-    for (uint32_t i : data.indices) mergedIndices_.push_back(base + i);
+    std::vector<uint32_t>& indices = mergedIndices_[group];
+    for (uint32_t i : data.indices) indices.push_back(base + i);
     stats_.triangles += int(data.indices.size() / 3);
 }
 
-void GlRenderer::DrawMerged(bool shadow) {
-    const auto& indices = shadow ? mergedShadowIndices_ : mergedIndices_;
-    if (indices.empty()) return;
-    glBindVertexArray(shadow ? mergedShadowVao_ : mergedVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, shadow ? mergedShadowVbo_ : mergedVbo_);
-    if (shadow) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mergedShadow_.size() * sizeof(Vec3)), mergedShadow_.data(),
-                     GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(merged_.size() * sizeof(MergedVertex)), merged_.data(),
-                     GL_STREAM_DRAW);
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+void GlRenderer::DrawMergedShadows() {
+    if (mergedShadowIndices_.empty()) return;
+    glBindVertexArray(mergedShadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedShadowVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mergedShadow_.size() * sizeof(Vec3)), mergedShadow_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mergedShadowIndices_.size() * sizeof(uint32_t)),
+                 mergedShadowIndices_.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(mergedShadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawMergedLit(const FrameView& view, const Lighting& light, const Mat4& lightViewProj) {
+    mergedUpload_.clear();
+    for (const auto& group : mergedIndices_) mergedUpload_.insert(mergedUpload_.end(), group.begin(), group.end());
+    if (mergedUpload_.empty()) return;
+    glBindVertexArray(mergedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(merged_.size() * sizeof(MergedVertex)), merged_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mergedUpload_.size() * sizeof(uint32_t)), mergedUpload_.data(),
                  GL_STREAM_DRAW);
     // In parts, each handed to the rasteriser at once: a software renderer then
     // shades one part's pixels on its worker threads while this thread prepares the
     // next part's triangles (on a GPU the flushes cost next to nothing).
-    const size_t parts = shadow ? 1 : std::clamp<size_t>(indices.size() / 30000, 1, 4);
-    const size_t step = (indices.size() / 3 + parts - 1) / parts * 3;
-    for (size_t first = 0; first < indices.size(); first += step) {
-        const size_t count = std::min(step, indices.size() - first);
-        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(first * sizeof(uint32_t)));
-        ++stats_.drawCalls;
-        if (parts > 1) glFlush();
+    const size_t total = mergedUpload_.size();
+    const size_t parts = std::clamp<size_t>(total / 30000, 1, 4);
+    const size_t step = (total / 3 + parts - 1) / parts * 3;
+    size_t first = 0, sinceFlush = 0;
+    for (size_t g = 0; g < MERGED_GROUPS; ++g) {
+        const size_t end = first + mergedIndices_[g].size();
+        if (first == end) continue;
+        SetLitUniforms(mergedPrograms_[g], view, light, lightViewProj);
+        while (first < end) {
+            const size_t count = std::min(end - first, step - sinceFlush);
+            glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(first * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+            first += count;
+            sinceFlush += count;
+            if (sinceFlush == step) {
+                if (parts > 1) glFlush();
+                sinceFlush = 0;
+            }
+        }
     }
 }
 
@@ -184,7 +203,13 @@ void GlRenderer::DrawShadows(const Mat4& lightViewProj) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glDisable(GL_CULL_FACE);  // thin planes and open shapes still cast
+    // Only the faces toward the light: behind each of them lies the same part's far
+    // side, which the depth test would discard anyway, so the map is the same at
+    // half the triangles. Planes and quads cast from both sides (their outlines hold
+    // both windings).
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glUseProgram(shadowProgram_);
     SetMat(shadowProgram_, "uLightViewProj", lightViewProj);
     for (size_t i = 0; i < meshes_.size(); ++i) {
@@ -198,7 +223,7 @@ void GlRenderer::DrawShadows(const Mat4& lightViewProj) {
     }
     glUseProgram(mergedShadowProgram_);
     SetMat(mergedShadowProgram_, "uLightViewProj", lightViewProj);
-    DrawMerged(true);
+    DrawMergedShadows();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -259,8 +284,7 @@ void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const 
         for (size_t i = 0; i < meshes_.size(); ++i) {
             if (!opaque_[i].empty()) draw(i, opaque_[i]);
         }
-        SetLitUniforms(mergedProgram_, view, light, lightViewProj);
-        DrawMerged(false);
+        DrawMergedLit(view, light, lightViewProj);
         return;
     }
     if (transparent_.empty()) return;

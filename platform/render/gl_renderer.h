@@ -84,7 +84,11 @@ private:
                       const Lighting& light, bool fog);
     void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
 
-    unsigned mergedProgram_ = 0, mergedShadowProgram_ = 0;
+    // The merged batch is drawn in groups by what its parts need of the lit program:
+    // group = (receives a shadow ? 1 : 0) + (has a highlight ? 2 : 0).
+    static constexpr size_t MERGED_GROUPS = 4;
+    std::array<unsigned, MERGED_GROUPS> mergedPrograms_{};
+    unsigned mergedShadowProgram_ = 0;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0, shadowVao = 0;
@@ -135,12 +139,13 @@ private:
         Vec3 normal;
         Color color;
         Vec4 emission;  // rgb, shininess
-        float receive;
     };
-    void Merge(const MeshInstance& m, size_t slot, bool forShadow);
-    void DrawMerged(bool shadow);
+    void Merge(const MeshInstance& m, size_t slot, bool forShadow, size_t group = 0);
+    void DrawMergedShadows();
+    void DrawMergedLit(const FrameView& view, const Lighting& light, const Mat4& lightViewProj);
     std::vector<MergedVertex> merged_;
-    std::vector<uint32_t> mergedIndices_;
+    std::array<std::vector<uint32_t>, MERGED_GROUPS> mergedIndices_;
+    std::vector<uint32_t> mergedUpload_;  // the groups one after another, as sent
     std::vector<Vec3> mergedShadow_;
     std::vector<uint32_t> mergedShadowIndices_;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;

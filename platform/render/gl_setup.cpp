@@ -69,21 +69,26 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadowFbo_);
     const unsigned textures[] = {shadowTex_, fontTex_};
     glDeleteTextures(2, textures);
-    for (unsigned p : {meshProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_, mergedProgram_,
-                       mergedShadowProgram_}) {
+    for (unsigned p : {meshProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_, mergedShadowProgram_}) {
         glDeleteProgram(p);
     }
+    for (unsigned p : mergedPrograms_) glDeleteProgram(p);
 }
 
 bool GlRenderer::Init(std::string& error) {
     using namespace shaders;
-    meshProgram_ = Link(MESH_VS, MESH_FS, error);
+    const std::string instancedFs = LitProgramSource(true, true, true);
+    meshProgram_ = Link(MESH_VS, instancedFs.c_str(), error);
     if (meshProgram_) shadowProgram_ = Link(SHADOW_VS, SHADOW_FS, error);
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);
     if (spriteProgram_) lineProgram_ = Link(LINE_VS, LINE_FS, error);
-    if (lineProgram_) mergedProgram_ = Link(MERGED_VS, MESH_FS, error);
-    if (mergedProgram_) mergedShadowProgram_ = Link(MERGED_SHADOW_VS, SHADOW_FS, error);
+    for (size_t g = 0; g < MERGED_GROUPS && lineProgram_; ++g) {
+        const std::string fs = LitProgramSource(false, (g & 1) != 0, (g & 2) != 0);
+        mergedPrograms_[g] = Link(MERGED_VS, fs.c_str(), error);
+        if (!mergedPrograms_[g]) return false;
+    }
+    if (mergedPrograms_.back()) mergedShadowProgram_ = Link(MERGED_SHADOW_VS, SHADOW_FS, error);
     if (!mergedShadowProgram_) return false;
 
     glGenVertexArrays(1, &mergedVao_);
@@ -101,8 +106,6 @@ bool GlRenderer::Init(std::string& error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, color));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, emission));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, ms, (void*)offsetof(MergedVertex, receive));
     glGenVertexArrays(1, &mergedShadowVao_);
     glBindVertexArray(mergedShadowVao_);
     glGenBuffers(1, &mergedShadowVbo_);
@@ -125,6 +128,15 @@ bool GlRenderer::Init(std::string& error) {
             auto it = std::find(o.positions.begin(), o.positions.end(), p);
             o.indices.push_back(static_cast<uint32_t>(it - o.positions.begin()));
             if (it == o.positions.end()) o.positions.push_back(p);
+        }
+        // The shadow pass draws only faces toward the light; the open shapes get
+        // their other side so that they cast seen from behind too.
+        const MeshShape shape = MeshShape(i % SHAPES);
+        if (shape == MeshShape::Plane || shape == MeshShape::Quad) {
+            const size_t n = o.indices.size();
+            for (size_t t = 0; t + 2 < n; t += 3) {
+                o.indices.insert(o.indices.end(), {o.indices[t], o.indices[t + 2], o.indices[t + 1]});
+            }
         }
         GpuMesh& g = meshes_[i];
         glGenVertexArrays(1, &g.vao);
@@ -198,10 +210,13 @@ bool GlRenderer::Init(std::string& error) {
     glBindVertexArray(0);
 
     // Shadow map: depth compared in hardware, so each PCF tap is already bilinear.
+    // 16 bits resolve 1/65536 of the light's depth range (about 2 mm at the default
+    // shadow distance), far finer than the receivers' bias, and half the memory a
+    // software rasteriser clears and the taps read.
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -1,6 +1,8 @@
 #pragma once
 // GLSL 3.30 sources of the renderer's programs (private to platform/render).
 
+#include <string>
+
 namespace platform::shaders {
 
 inline constexpr const char* MESH_VS = R"(#version 330 core
@@ -34,24 +36,23 @@ void main() {
 
 // Small parts merged into one vertex buffer on the CPU (already in world space):
 // a software rasteriser pays per instance, so a crowd of tiny parts goes as one draw.
+// Whether a part receives shadows is not a vertex value here: the batch is drawn in
+// groups, each with the fragment program made for it.
 inline constexpr const char* MERGED_VS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aEmission;
-layout(location = 4) in float aReceive;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec4 vEmission;
-flat out float vReceive;
 void main() {
     vWorld = aPos;
     vNormal = aNormal;
     vColor = aColor;
     vEmission = aEmission;
-    vReceive = aReceive;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -62,12 +63,21 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
+// The lit fragment program, one source for several programs: a software rasteriser
+// runs both sides of every branch, so work a group of parts never needs is left out
+// when the program is built rather than skipped at run time. The caller puts its
+// choices after the version line (see LitProgramSource):
+//   PER_INSTANCE  shadows and highlights decided per part (vReceive, vEmission.a)
+//   SHADOWS       the shadow map is sampled
+//   SPECULAR      the highlight is added
 inline constexpr const char* MESH_FS = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec4 vEmission;
+#ifdef PER_INSTANCE
 flat in float vReceive;
+#endif
 uniform mat4 uLightViewProj;
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
@@ -85,6 +95,7 @@ out vec4 fragColor;
 
 vec3 Linear(vec3 c) { return c * c; }
 
+#ifdef SHADOWS
 float Shadow(float ndl) {
     vec4 light = uLightViewProj * vec4(vWorld, 1.0);
     vec3 p = light.xyz / light.w * 0.5 + 0.5;
@@ -98,6 +109,7 @@ float Shadow(float ndl) {
             + texture(uShadow, vec3(p.xy + vec2(-1.2, 0.4) * o, p.z - bias));
     return s * 0.25;
 }
+#endif
 
 void main() {
     vec3 n = normalize(vNormal);
@@ -107,25 +119,46 @@ void main() {
     float ndl = dot(n, l);
     // Wrapped diffuse: the shaded side keeps some form instead of going flat.
     float diffuse = clamp((ndl + 0.3) / 1.3, 0.0, 1.0);
+#if defined(SHADOWS) && defined(PER_INSTANCE)
     float shadow = (uShadows == 1 && vReceive > 0.5) ? Shadow(ndl) : 1.0;
+#elif defined(SHADOWS)
+    float shadow = Shadow(ndl);
+#else
+    float shadow = 1.0;
+#endif
     shadow = min(shadow, smoothstep(-0.3, 0.1, ndl));
     vec3 albedo = Linear(vColor.rgb);
     vec3 ambient = mix(Linear(uGroundAmbient), Linear(uSkyAmbient), n.y * 0.5 + 0.5);
     float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, shadow);
     vec3 color = albedo * (ambient + Linear(uLightColor) * direct);
+#ifdef SPECULAR
     float shin = vEmission.a;
     if (shin > 0.0) {
         vec3 h = normalize(l + v);
         color += Linear(uLightColor) * pow(max(dot(n, h), 0.0), mix(12.0, 96.0, shin)) * shin * 0.5 * shadow;
     }
-    // A soft rim keeps toy-like shapes apart from the ground behind them.
-    color += albedo * pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+#endif
+    // A soft rim keeps toy-like shapes apart from the ground behind them (a cube by
+    // multiplying: pow costs a logarithm and an exponential per pixel).
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    color += albedo * (rim * rim * rim) * 0.18;
     color += Linear(vEmission.rgb);
     float fog = smoothstep(uFogStart, uFogEnd, length(vWorld - uEye));
     color = mix(color, Linear(uFogColor), fog);
     fragColor = vec4(sqrt(max(color, vec3(0.0))), vColor.a);
 }
 )";
+
+// MESH_FS with its choices written in after the version line.
+inline std::string LitProgramSource(bool perInstance, bool shadows, bool specular) {
+    std::string src = MESH_FS;
+    std::string defines;
+    if (perInstance) defines += "#define PER_INSTANCE\n";
+    if (shadows) defines += "#define SHADOWS\n";
+    if (specular) defines += "#define SPECULAR\n";
+    src.insert(src.find('\n') + 1, defines);
+    return src;
+}
 
 inline constexpr const char* SHADOW_VS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
