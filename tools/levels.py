@@ -171,15 +171,16 @@ def crowd(lv):
     enemies = []
     for group in lv.get("crowd", []):
         kind, count, z0 = group["kind"], group["count"], group["z"]
-        cols = group.get("cols", 4)
-        dx, dz = group.get("dx", 1.5), group.get("dz", 1.6)
+        # Spaced so that one burst reaches at most nine of them: the popup pool stays enough.
+        cols = group.get("cols", 3)
+        dx, dz = group.get("dx", 2.0), group.get("dz", 2.6)
         x0 = group.get("x", 0)
         rnd = random.Random(lv["level"] * 31 + int(z0 * 10) + count)
         for k in range(count):
             row, col = divmod(k, cols)
             in_row = min(cols, count - row * cols)
-            x = x0 + (col - (in_row - 1) / 2) * dx + rnd.uniform(-0.25, 0.25)
-            z = z0 + row * dz + rnd.uniform(-0.3, 0.3)
+            x = x0 + (col - (in_row - 1) / 2) * dx + rnd.uniform(-0.15, 0.15)
+            z = z0 + row * dz + rnd.uniform(-0.2, 0.2)
             e = use(ENEMY_TEMPLATES[kind], position=vec(x, 0, z))
             if group.get("facing") == "cannon":  # a straight run that ends in the cannon's trigger
                 cz = lv["length"] + 1.4
@@ -229,7 +230,7 @@ def props(lv):
         out.append(use("weapons/dead_zone.json", position=vec(x, 0, z)))
     for row in lv.get("coins", []):
         x0, z0, n = row[0], row[1], row[2]
-        step = row[3] if len(row) > 3 else 1.5
+        step = row[3] if len(row) > 3 else 2.4
         for k in range(n):
             out.append(use("props/coin.json", position=vec(x0, 0.8, z0 + k * step)))
     for x, z in lv.get("chests", []):
@@ -253,6 +254,24 @@ def scene(lv):
     return {"objects": objects}
 
 
+def burst_budget(lv, doc):
+    """The pools' limits for one burst, as the build check counts them: enemies and coins
+    within a bomb's range of any one of them, at their places in the scene."""
+    bomb = json.loads((ROOT / "assets" / "templates" / "weapons" / "explosive.json").read_text())
+    rng = next(c["explosiveRange"] for c in bomb["components"] if c["type"] == "ExplosiveItem")
+    enemies, coins = [], []
+    for o in doc["objects"]:
+        if o.get("name") == "-----Enemys-----":
+            enemies = [e["position"] for e in o["children"]]
+        elif o.get("use", "").endswith("props/coin.json"):
+            coins.append(o["position"][:1] + [0] + o["position"][2:])
+    pts = enemies + coins
+    near = lambda c, group: sum(1 for p in group if math.dist([p[0], 0, p[2]], [c[0], 0, c[2]]) <= rng)
+    most_e = max((near(c, enemies) for c in pts), default=0)
+    most_c = max((near(c, coins) for c in pts), default=0)
+    return most_e, most_c
+
+
 def dump(doc):
     """One object a line: small diffs, and a level still reads top to bottom."""
     lines = ['{ "objects": [']
@@ -268,7 +287,11 @@ def main(argv):
     stale = []
     for lv in LEVELS:
         out = SCENES / f"level_{lv['level']:02d}.json"
-        text = dump(scene(lv))
+        doc = scene(lv)
+        e, c = burst_budget(lv, doc)
+        if e + c > 12 or c > 8:
+            print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: 12, coin bursts: 8)")
+        text = dump(doc)
         if check:
             if not out.exists() or out.read_text() != text:
                 stale.append(out.name)

@@ -3,7 +3,7 @@ docs/levels.md tells the idea of each).
 
 Keys: level, bonus, length (z of the path's end), path [(x, z)...], crowd [{kind, count,
 z, x, cols, dx, dz, facing}], truck (z) or boss {z, zone}, gates [{x, z, chance,
-slideTo}], blocks/walls/spikes/chests [(x, z)], wallRows [z], coins [(x, z, n, step)],
+slideTo}], blocks/walls/spikes/chests [(x, z)], coins [(x, z, n, step)],
 canals [{z, width, bridgeX}], tutorials [{x, z, text}], scenery (meadow, forest,
 village, quarry, city), theme {clear, sun, sunIntensity, sunRotation, skyTop,
 skyHorizon, skyAmbient, groundAmbient, grass}.
@@ -27,123 +27,140 @@ GOLD = {"grass": "#9ed36a", "clear": [1.0, 0.85, 0.45, 1], "skyTop": [0.95, 0.7,
         "skyHorizon": [1.0, 0.9, 0.6, 1], "sun": [1.0, 0.9, 0.65, 1]}
 
 LEVELS = [
-    # Pick a side: a good and a bad gate stand side by side, twice; the path takes the
-    # good lane first and crosses over to the other side before the second pair.
-    {"level": 7, "length": 42, "truck": 80, "scenery": "meadow",
-     "path": [(0, 0), (-2.4, 6), (-2.4, 18), (2.4, 28), (2.4, 42)],
-     "crowd": [{"kind": "runner", "count": 10, "z": 24, "cols": 5, "dx": 1.3}],
-     "gates": [{"x": -2.4, "z": 11, "chance": 99}, {"x": 2.4, "z": 11, "chance": -1},
-               {"x": 2.4, "z": 33, "chance": 99}, {"x": -2.4, "z": 33, "chance": -1}],
-     "coins": [(-2.4, 7, 5), (2.4, 30, 5)]},
+    # Pick a side: a good and a bad gate stand side by side, three times; the path takes
+    # the good lane, then crosses over before the next pair. Two waves of runners.
+    {"level": 7, "length": 100, "truck": 140, "scenery": "meadow",
+     "path": [(0, 0), (-2.4, 6), (-2.4, 22), (2.4, 32), (2.4, 58), (-2.4, 66), (-2.4, 100)],
+     "crowd": [{"kind": "runner", "count": 8, "z": 26}, {"kind": "runner", "count": 8, "z": 44}],
+     "gates": [{"x": -2.4, "z": 12, "chance": 99}, {"x": 2.4, "z": 12, "chance": -1},
+               {"x": 2.4, "z": 42, "chance": 99}, {"x": -2.4, "z": 42, "chance": -1},
+               {"x": -2.4, "z": 76, "chance": 99}, {"x": 2.4, "z": 76, "chance": -1}],
+     "coins": [(-2.4, 14, 5), (2.4, 44, 6), (-2.4, 80, 6)]},
 
-    # First duel of the second weapon: sprinters charge the cannon ahead of the boss.
-    {"level": 8, "length": 30, "scenery": "forest", "theme": FOREST,
-     "boss": {"z": 60},
-     "crowd": [{"kind": "sprinter", "count": 3, "z": 78, "x": -9, "cols": 3, "dx": 0.9, "facing": "cannon"}],
-     "coins": [(0, 5, 6, 1.6)]},
+    # Second weapon: a crate on the way to the cannon, and runners that come out of the
+    # woods at the cannon while the boss walks up.
+    {"level": 8, "length": 64, "scenery": "forest", "theme": FOREST,
+     "boss": {"z": 96},
+     "blocks": [(0, 34)],
+     "gates": [{"x": 0, "z": 20, "chance": 99}],
+     "crowd": [{"kind": "runner", "count": 3, "z": 120, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"}],
+     "coins": [(0, 5, 8), (0, 40, 8)]},
 
     # Crate hop: crates across the road; the crowd hops them, the runner must blast the
-    # one in its lane before it gets there. Brutes take three hits.
-    {"level": 9, "length": 44, "truck": 84, "scenery": "quarry", "theme": QUARRY,
-     "crowd": [{"kind": "runner", "count": 6, "z": 22, "cols": 3}, {"kind": "brute", "count": 3, "z": 28, "cols": 3, "dx": 1.8}],
-     "blocks": [(-2.4, 16), (0, 16), (2.4, 16), (0, 34), (-2, 40), (2, 40)],
-     "coins": [(0, 36, 3), (-2.5, 20, 4), (2.5, 20, 4)]},
+    # ones in its lane before it gets there. Brutes take three hits.
+    {"level": 9, "length": 100, "truck": 140, "scenery": "quarry", "theme": QUARRY,
+     "path": [(0, 0), (0, 56), (-2.4, 62), (-2.4, 100)],
+     "crowd": [{"kind": "runner", "count": 6, "z": 26}, {"kind": "brute", "count": 3, "z": 34},
+               {"kind": "runner", "count": 6, "z": 44}],
+     "blocks": [(-2.4, 32), (0, 32), (2.4, 32), (0, 50), (-2.4, 78), (0, 78)],
+     "coins": [(0, 8, 6), (-2.5, 26, 4), (2.5, 26, 4), (-2.4, 84, 6)]},
 
     # Spike alley: spike beds in the crowd's lanes thin it, the path weaves between them,
-    # and the first sliding gate crosses the road.
-    {"level": 10, "length": 46, "truck": 86, "scenery": "village",
-     "path": [(0, 0), (0, 12), (-2.6, 18), (-2.6, 30), (2.6, 36), (2.6, 46)],
-     "crowd": [{"kind": "runner", "count": 8, "z": 24, "cols": 4}, {"kind": "brute", "count": 2, "z": 30, "dx": 2.4}],
-     "spikes": [(2.2, 24), (-2.2, 42), (1.5, 54), (-1.5, 62)],
-     "gates": [{"x": -2.4, "z": 14, "chance": 99, "slideTo": 2.4}],
-     "coins": [(-2.6, 19, 6), (2.6, 37, 6)]},
+    # and sliding gates cross the road.
+    {"level": 10, "length": 104, "truck": 146, "scenery": "village",
+     "path": [(0, 0), (0, 12), (-2.6, 18), (-2.6, 36), (2.6, 44), (2.6, 64), (-2.6, 72), (-2.6, 104)],
+     "crowd": [{"kind": "runner", "count": 8, "z": 24}, {"kind": "brute", "count": 2, "z": 36},
+               {"kind": "runner", "count": 6, "z": 42}],
+     "spikes": [(2.2, 34), (-2.2, 55), (2.2, 88), (-2.2, 110)],
+     "gates": [{"x": -2.4, "z": 14, "chance": 99, "slideTo": 2.4}, {"x": 2.4, "z": 66, "chance": 99, "slideTo": -2.4}],
+     "coins": [(-2.6, 19, 6), (2.6, 46, 6), (-2.6, 76, 6)]},
 
     # Bonus: a coin shower, and chests on the verges that the path swerves past; a
     # blast on any chest opens them all and ends the run rich.
-    {"level": 11, "bonus": True, "length": 44, "truck": 80, "scenery": "meadow", "theme": GOLD,
-     "path": [(0, 0), (0, 14), (3, 20), (3, 28), (-3, 34), (-3, 44)],
-     "crowd": [{"kind": "runner", "count": 12, "z": 22, "cols": 6, "dx": 1.1}],
-     "chests": [(6.2, 32), (-6.2, 42)],
+    {"level": 11, "bonus": True, "length": 90, "truck": 130, "scenery": "meadow", "theme": GOLD,
+     "path": [(0, 0), (0, 40), (3, 46), (3, 56), (-3, 66), (-3, 90)],
+     "crowd": [{"kind": "runner", "count": 12, "z": 22}, {"kind": "sprinter", "count": 6, "z": 36}],
+     "chests": [(6.2, 54), (-6.2, 82)],
      "gates": [{"x": -2.4, "z": 10, "chance": 99}, {"x": 2.4, "z": 10, "chance": 99}],
-     "coins": [(-1.5, 4, 8, 1.4), (1.5, 4, 8, 1.4), (3, 21, 5, 1.4), (-3, 35, 6, 1.4)]},
+     "coins": [(-2.4, 4, 6), (2.4, 4, 6), (0, 30, 3), (3, 47, 5), (-3, 68, 8)]},
 
-    # The boss takes up a shield; brutes march at the cannon across a canal, and a short
-    # shot drowns in it.
-    {"level": 12, "length": 30, "scenery": "forest", "theme": FOREST,
-     "boss": {"z": 64},
-     "canals": [{"z": 46, "width": 6}],
-     "crowd": [{"kind": "brute", "count": 2, "z": 66, "x": 9, "cols": 2, "dx": 1.2, "facing": "cannon"}],
-     "coins": [(0, 6, 8, 1.6)]},
+    # The boss takes up a shield; brutes march at the cannon, and the arena has a canal
+    # in which a short shot drowns.
+    {"level": 12, "length": 60, "scenery": "forest", "theme": FOREST,
+     "boss": {"z": 94},
+     "canals": [{"z": 69, "width": 5}],
+     "gates": [{"x": -2.4, "z": 16, "chance": 99}, {"x": 2.4, "z": 16, "chance": -1}],
+     "crowd": [{"kind": "brute", "count": 2, "z": 116, "x": 12, "cols": 2, "dx": 1.2, "facing": "cannon"}],
+     "coins": [(0, 6, 8), (0, 44, 8)]},
 
-    # Canal crossing: the crowd is across the water; throws that fall short splash.
-    {"level": 13, "length": 40, "truck": 84, "scenery": "forest", "theme": FOREST,
-     "canals": [{"z": 18, "width": 7}],
-     "crowd": [{"kind": "runner", "count": 8, "z": 26, "cols": 4}, {"kind": "sprinter", "count": 3, "z": 32, "cols": 3}],
-     "gates": [{"x": 2.4, "z": 14, "chance": 99, "slideTo": -2.4}],
-     "coins": [(0, 4, 6, 1.5), (0, 24, 6)]},
+    # Canal crossing: each wave of the crowd waits across water; throws that fall short
+    # splash and are lost.
+    {"level": 13, "length": 100, "truck": 140, "scenery": "forest", "theme": FOREST,
+     "canals": [{"z": 18, "width": 7}, {"z": 62, "width": 6}],
+     "crowd": [{"kind": "runner", "count": 8, "z": 26}, {"kind": "sprinter", "count": 3, "z": 36},
+               {"kind": "runner", "count": 6, "z": 44}],
+     "gates": [{"x": 2.4, "z": 14, "chance": 99, "slideTo": -2.4}, {"x": 0, "z": 56, "chance": 99}],
+     "coins": [(0, 4, 6), (0, 26, 6), (0, 68, 6)]},
 
     # Treasure behind crates: the path runs into a crate wall with a chest behind it;
-    # blast the crates and run into the chest, or clear the sprinters before they escape.
-    {"level": 14, "length": 44, "truck": 82, "scenery": "quarry", "theme": QUARRY,
-     "path": [(0, 0), (0, 10), (-2.6, 16), (-2.6, 44)],
-     "crowd": [{"kind": "sprinter", "count": 6, "z": 24, "x": 1.8, "cols": 2, "dx": 1.2}],
-     "blocks": [(-3.2, 37), (-2, 37), (-2.6, 38.2)],
-     "chests": [(-2.6, 42)],
-     "coins": [(0, 4, 4, 1.5), (-2.6, 18, 8, 1.5)]},
+    # blast the crates and run into the chest, or clear the crowd before it escapes.
+    {"level": 14, "length": 96, "truck": 136, "scenery": "quarry", "theme": QUARRY,
+     "path": [(0, 0), (0, 10), (-2.6, 16), (-2.6, 96)],
+     "crowd": [{"kind": "sprinter", "count": 6, "z": 24, "x": 0.8},
+               {"kind": "runner", "count": 6, "z": 40, "x": 0.8}],
+     "blocks": [(-3.2, 88), (-2, 88), (-2.6, 89.2)],
+     "chests": [(-2.6, 93)],
+     "gates": [{"x": -2.4, "z": 30, "chance": 99}],
+     "coins": [(0, 4, 4), (-2.6, 18, 8), (-2.6, 60, 10)]},
 
-    # Stampede: the biggest crowd yet, all three kinds, two good gates in a row and a bad
+    # Stampede: the biggest crowd yet, all three kinds, good gates in a row and a bad
     # one sliding across between them.
-    {"level": 15, "length": 48, "truck": 92, "scenery": "city", "theme": CITY,
-     "crowd": [{"kind": "sprinter", "count": 6, "z": 20, "cols": 6, "dx": 1.1}, {"kind": "runner", "count": 12, "z": 24, "cols": 6, "dx": 1.1},
-               {"kind": "brute", "count": 4, "z": 30, "cols": 4, "dx": 1.6}],
+    {"level": 15, "length": 110, "truck": 150, "scenery": "city", "theme": CITY,
+     "crowd": [{"kind": "sprinter", "count": 6, "z": 20}, {"kind": "runner", "count": 9, "z": 28},
+               {"kind": "brute", "count": 4, "z": 40}, {"kind": "runner", "count": 6, "z": 50}],
      "gates": [{"x": 0, "z": 9, "chance": 99}, {"x": -2.4, "z": 18, "chance": -1, "slideTo": 2.4},
-               {"x": 0, "z": 27, "chance": 99}],
-     "coins": [(-2.8, 10, 8, 1.4), (2.8, 10, 8, 1.4)]},
+               {"x": 0, "z": 27, "chance": 99}, {"x": -2.4, "z": 62, "chance": 99, "slideTo": 2.4}],
+     "coins": [(-2.8, 6, 4), (2.8, 6, 4), (0, 60, 10)]},
 
-    # Third boss, third weapon and the kite shield: a mixed charge of runners and a brute
-    # comes first, between wall pieces that narrow the road.
-    {"level": 16, "length": 34, "scenery": "village",
-     "boss": {"z": 68},
-     "path": [(0, 0), (1.8, 6), (1.8, 12), (-1.8, 16), (-1.8, 20), (1.8, 24), (1.8, 28), (0, 34)],
-     "walls": [(-2.2, 10), (2.2, 18), (-2.2, 26)],
-     "crowd": [{"kind": "runner", "count": 3, "z": 84, "x": -10, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "brute", "count": 1, "z": 80, "x": 10, "cols": 1, "facing": "cannon"}],
-     "coins": [(0, 4, 6, 1.5), (0, 16, 5, 1.5)]},
+    # Third weapon and the kite shield: the road to the cannon weaves between walls, and
+    # runners and a brute charge the cannon from both sides.
+    {"level": 16, "length": 66, "scenery": "village",
+     "boss": {"z": 100},
+     "path": [(0, 0), (1.8, 6), (1.8, 16), (-1.8, 20), (-1.8, 28), (1.8, 32), (1.8, 40), (-1.8, 44), (-1.8, 52), (0, 58), (0, 66)],
+     "walls": [(-2.2, 12), (2.2, 24), (-2.2, 36), (2.2, 48)],
+     "crowd": [{"kind": "runner", "count": 3, "z": 124, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
+               {"kind": "brute", "count": 1, "z": 116, "x": 12, "cols": 1, "facing": "cannon"}],
+     "coins": [(1.8, 7, 6), (-1.8, 20, 5), (1.8, 32, 5), (0, 56, 6)]},
 
-    # Bonus: a chest garden at the end of the road behind crates, and a wall that ends the
-    # run if nothing is open by then.
-    {"level": 17, "bonus": True, "length": 40, "scenery": "meadow", "theme": GOLD,
-     "walls": [(0, 40.8)],
-     "blocks": [(-3.2, 31.5), (3.2, 31.5), (-2, 31.5), (2, 31.5)],
-     "chests": [(-3.2, 34), (3.2, 34), (-5.5, 38), (5.5, 38)],
-     "coins": [(0, 4, 10, 1.4), (-2.5, 18, 6, 1.4), (2.5, 18, 6, 1.4)]},
+    # Bonus: a treasure road: crates in the lane to blast, chests behind crates at the
+    # end, three runners ahead, and a wall that ends the run if nothing is open by then.
+    {"level": 17, "bonus": True, "length": 110, "truck": 150, "scenery": "meadow", "theme": GOLD,
+     "path": [(0, 0), (0, 112)],
+     "crowd": [{"kind": "runner", "count": 3, "z": 44}],
+     "walls": [(0, 110.8)],
+     "blocks": [(0, 30), (-1.3, 60), (0, 60), (1.3, 60), (-3.2, 97.5), (3.2, 97.5), (-2, 97.5), (2, 97.5)],
+     "chests": [(-3.2, 100), (3.2, 100), (-5.5, 105), (5.5, 105)],
+     "coins": [(0, 4, 10), (-2.5, 34, 8), (2.5, 34, 8), (0, 64, 12)]},
 
-    # Wall sprint: a wall blocks the road at the end; the sprinters must all fall before
-    # the runner gets there.
-    {"level": 18, "length": 50, "truck": 96, "scenery": "city", "theme": CITY,
-     "walls": [(0, 50.6)],
-     "crowd": [{"kind": "sprinter", "count": 10, "z": 22, "cols": 5, "dx": 1.2}],
-     "gates": [{"x": 0, "z": 12, "chance": 99}],
-     "coins": [(0, 2, 10, 1.4), (0, 30, 8, 1.4)]},
+    # Wall sprint: a wall blocks the road's end; every sprinter must fall before the
+    # runner gets there, or before they reach the truck.
+    {"level": 18, "length": 100, "truck": 150, "scenery": "city", "theme": CITY,
+     "path": [(0, 0), (0, 102)],
+     "walls": [(0, 100.6)],
+     "crowd": [{"kind": "sprinter", "count": 10, "z": 30}, {"kind": "runner", "count": 6, "z": 44}],
+     "gates": [{"x": 0, "z": 12, "chance": 99}, {"x": -2.4, "z": 40, "chance": -1, "slideTo": 2.4}, {"x": 0, "z": 50, "chance": 99}],
+     "coins": [(0, 2, 10), (0, 64, 10)]},
 
-    # Winter gates: sliding gates good and bad cross the road over two canals, brutes
+    # Winter gates: sliding gates good and bad cross the road over three canals, brutes
     # and runners behind them.
-    {"level": 19, "length": 50, "truck": 96, "scenery": "forest", "theme": WINTER,
-     "canals": [{"z": 14, "width": 5}, {"z": 36, "width": 5}],
-     "crowd": [{"kind": "runner", "count": 8, "z": 22, "cols": 4}, {"kind": "brute", "count": 4, "z": 28, "cols": 4, "dx": 1.6}],
+    {"level": 19, "length": 110, "truck": 150, "scenery": "forest", "theme": WINTER,
+     "canals": [{"z": 14, "width": 5}, {"z": 50, "width": 5}, {"z": 86, "width": 5}],
+     "crowd": [{"kind": "runner", "count": 8, "z": 22}, {"kind": "brute", "count": 4, "z": 33},
+               {"kind": "runner", "count": 6, "z": 44}],
      "gates": [{"x": -2.4, "z": 10, "chance": 99, "slideTo": 2.4}, {"x": 2.4, "z": 10, "chance": -1, "slideTo": -2.4},
-               {"x": 0, "z": 30, "chance": 60, "slideTo": 2.4}],
-     "coins": [(0, 2, 6, 1.5), (0, 40, 6, 1.5)]},
+               {"x": 0, "z": 44, "chance": 60, "slideTo": 2.4}, {"x": 0, "z": 80, "chance": 99}],
+     "coins": [(0, 2, 6), (0, 56, 8), (0, 92, 6)]},
 
-    # The last duel at dusk: glaive and tower shield, a crowd of every kind charging the
-    # cannon, walls and a canal on the way.
-    {"level": 20, "length": 34, "scenery": "village", "theme": DUSK,
-     "boss": {"z": 70},
-     "canals": [{"z": 20, "width": 5}],
-     "path": [(0, 0), (0, 6), (1.8, 10), (1.8, 14), (0, 17), (0, 34)],
-     "walls": [(-2.2, 12)],
-     "crowd": [{"kind": "sprinter", "count": 3, "z": 90, "x": -10, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "runner", "count": 3, "z": 80, "x": 10, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "brute", "count": 1, "z": 72, "x": -8, "cols": 1, "facing": "cannon"}],
-     "coins": [(0, 4, 6, 1.5), (0, 26, 5, 1.5)]},
+    # The last duel at dusk: glaive and tower shield; a canal, walls and a crate on the
+    # way, and a crowd of every kind charging the cannon.
+    {"level": 20, "length": 70, "scenery": "village", "theme": DUSK,
+     "boss": {"z": 106},
+     "path": [(0, 0), (0, 6), (1.8, 10), (1.8, 14), (0, 17), (0, 40), (-1.8, 42), (-1.8, 48), (0, 52), (0, 70)],
+     "canals": [{"z": 24, "width": 5}],
+     "walls": [(-2.2, 12), (2.2, 45)],
+     "blocks": [(0, 58)],
+     "gates": [{"x": 0, "z": 32, "chance": 99, "slideTo": 2.4}],
+     "crowd": [{"kind": "sprinter", "count": 3, "z": 150, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
+               {"kind": "runner", "count": 2, "z": 128, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
+     "coins": [(0, 4, 6), (0, 28, 8), (0, 62, 6)]},
 ]

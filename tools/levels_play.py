@@ -22,6 +22,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from levels_campaign import LEVELS  # noqa: E402
 SCRIPTS = ROOT / "tests" / "fixtures" / "campaign"
 PLAY_TAP = {"t": 1.2, "tap": [0.5, 0.828]}   # the start menu's Play button
 SECONDS = 40                                 # long enough for every level to end
@@ -49,16 +51,64 @@ def run(exe, assets, index, events, frames=SECONDS * 60, extra=()):
     return (ends[0] if ends else None), report
 
 
-def random_script(rnd):
-    """Throws of random charge with the reload's pause between them."""
+def random_script(rnd, duel=False):
+    """Throws of random charge with the reload's pause between them; in a duel, long
+    charges at a steady beat (the cannon reloads for 0.8 s)."""
     events = [PLAY_TAP]
-    t = 1.5 + rnd.uniform(0, 1.5)
+    t = 1.5 + rnd.uniform(0, 8 if duel else 1.5)
+    holds = [0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9] if duel else [0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6]
     while t < SECONDS - 2:
-        hold = rnd.choice([0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6])
+        hold = rnd.choice(holds)
         events.append({"t": round(t, 2), "down": [0.5, 0.5]})
         events.append({"t": round(t + hold, 2), "up": True})
-        t += hold + rnd.uniform(0.75, 1.6)
+        t += hold + (rnd.uniform(0.9, 1.2) if duel else rnd.uniform(0.75, 1.6))
     return events
+
+
+def greedy_script(exe, assets, index, rnd, tries=10, horizon=4.0, duel=False):
+    """Builds a script one throw at a time: of a few candidate throws, keeps the one after
+    which the run has earned the most coins (kills, pickups, chests) and still lives
+    `horizon` seconds later; when every candidate dies it takes back the previous throw.
+    In a duel the boss pays no coins: there each candidate is played to the end and the
+    one that keeps the player alive longest wins (every hit staggers the boss)."""
+    picks = []
+    backtracks = 0
+
+    def events_of(ps):
+        return [PLAY_TAP] + [e for p in ps for e in p]
+
+    while backtracks < 12:
+        t = picks[-1][1]["t"] + 0.75 if picks else 1.6
+        if t > SECONDS - 3:
+            return None
+        candidates = []
+        for _ in range(tries):
+            start = t + rnd.uniform(0.0, 1.2)
+            hold = rnd.choice([0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.8, 1.0])
+            candidates.append([{"t": round(start, 2), "down": [0.5, 0.5]}, {"t": round(start + hold, 2), "up": True}])
+        with ThreadPoolExecutor(max_workers=6) as pool:
+            results = list(pool.map(lambda c: run(exe, assets, index, events_of(picks + [c]),
+                                                  frames=SECONDS * 60 if duel else int((c[1]["t"] + horizon) * 60)),
+                                    candidates))
+        scored = []
+        for c, (end, report) in zip(candidates, results):
+            if end and end["outcome"] == "won":
+                return events_of(picks + [c])
+            if duel and end and end["seconds"] > c[1]["t"] + 1:
+                scored.append((end["seconds"], (report or {}).get("coins") or 0, c))
+            elif end is None:
+                scored.append(((report or {}).get("coins") or 0, -c[1]["t"], c))
+        if not scored:
+            backtracks += 1
+            if picks:
+                picks.pop()
+            continue
+        scored.sort(key=lambda x: (x[0], x[1]), reverse=True)
+        picks.append(scored[0][2])
+        if os.environ.get("LEVELS_VERBOSE"):
+            print(f"  throw {len(picks)} at {picks[-1][0]['t']} s, hold {picks[-1][1]['t'] - picks[-1][0]['t']:.2f}: "
+                  f"{scored[0][0]} coins, {len(scored)}/{tries} alive", file=sys.stderr)
+    return None
 
 
 def main(argv):
@@ -68,6 +118,7 @@ def main(argv):
     ap.add_argument("--levels", default="7-20")
     ap.add_argument("--search", type=int, default=0)
     ap.add_argument("--shots", default="")
+    ap.add_argument("--greedy", type=int, default=0, help="rounds of the throw-by-throw search")
     args = ap.parse_args(argv)
     a, b = (int(x) for x in args.levels.split("-")) if "-" in args.levels else (int(args.levels),) * 2
     failures = 0
@@ -78,19 +129,29 @@ def main(argv):
         script_file = SCRIPTS / name
         events = json.loads(script_file.read_text())["events"] if script_file.exists() else None
         won = run(args.exe, args.assets, index, events)[0] if events else None
+        duel = any(lv["level"] == n and "boss" in lv for lv in LEVELS)
         if (not won or won["outcome"] != "won") and args.search:
             seeds = list(range(n * 1000, n * 1000 + args.search))
             with ThreadPoolExecutor(max_workers=6) as pool:
                 for seed, (end, _) in zip(seeds, pool.map(
-                        lambda s: run(args.exe, args.assets, index, random_script(random.Random(s))), seeds)):
+                        lambda s: run(args.exe, args.assets, index, random_script(random.Random(s), duel)), seeds)):
                     if end and end["outcome"] == "won":
-                        events = random_script(random.Random(seed))
+                        events = random_script(random.Random(seed), duel)
                         # Keep the script only up to the win: later events are never read.
                         events = [e for e in events if e["t"] <= end["seconds"] + 2]
                         SCRIPTS.mkdir(parents=True, exist_ok=True)
                         script_file.write_text(json.dumps({"events": events}) + "\n")
                         won = end
                         break
+        for round_ in range(args.greedy):
+            if won and won["outcome"] == "won":
+                break
+            found = greedy_script(args.exe, args.assets, index, random.Random(n * 100 + round_), duel=duel)
+            if found:
+                events = [e for e in found]
+                SCRIPTS.mkdir(parents=True, exist_ok=True)
+                script_file.write_text(json.dumps({"events": events}) + "\n")
+                won = run(args.exe, args.assets, index, events)[0]
         ok = idle is not None and idle["outcome"] != "won" and won is not None and won["outcome"] == "won"
         failures += 0 if ok else 1
         fmt = lambda e: f"{e['outcome']} at {e['seconds']:.1f} s" if e else "no end"
