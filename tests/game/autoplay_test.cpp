@@ -132,5 +132,56 @@ TEST(AutoplayLevels, ReportListsThePlayedLevels) {
     EXPECT_GT(report["levels"][0]["seconds"].get<double>(), 0.0);
 }
 
+// The bot's stepped flight against the real bomb thrown on flat ground: it bursts
+// where the bot said it would land.
+struct Throw {
+    float force;
+    float pitch;  // degrees, negative tilts the throw up
+};
+class AutoplayFlight : public ::testing::TestWithParam<Throw> {};
+
+TEST_P(AutoplayFlight, PlannedLandingIsWhereTheRealBombBursts) {
+    const Throw& c = GetParam();
+    GameRun run(AtScene((FixtureRoot() / "autoplay" / "flight.json").string(), RealAssets()));
+    ASSERT_TRUE(run.Started());
+    platform::SceneObject* bomb = run.Named("Rack")->Child(0);  // switched off until thrown
+    ASSERT_NE(bomb, nullptr);
+    auto* item = bomb->GetComponent<game::ExplosiveItem>();
+    auto* body = bomb->GetComponent<platform::Body>();
+    ASSERT_TRUE(item && body);
+
+    const platform::Vec3 start(0, 1.6f, 0);
+    const platform::Quat facing = platform::EulerToQuat(platform::Vec3(c.pitch, 0, 0));
+    bomb->SetPositionAndRotation(start, facing);
+    bomb->SetActive(true);
+    body->AddForce(bomb->Forward() * c.force, platform::ForceMode::Impulse);
+    std::optional<platform::Vec3> burst;
+    for (int i = 0; i < 600 && !burst; ++i) {
+        run.Frames(1);
+        if (item->explode) burst = bomb->Position();
+    }
+    ASSERT_TRUE(burst) << "the bomb never burst";
+
+    game::FlightModel model;
+    model.gravity = run.Engine().Get<platform::Physics>()->Gravity();
+    model.fallMultiplier = game::Constant::FALL_GRAVITY_MULTIPLIER;
+    model.mass = body->mass;
+    model.drag = body->drag;
+    model.useGravity = body->useGravity;
+    model.fixedStep = run.Time().FixedDeltaTime();
+    const float radius = 0.25f * bomb->LocalScale().y;  // the sphere touches the ground with its centre this high
+    const game::Landing planned =
+        game::SimulateFlight(model, start, (facing * platform::Vec3(0, 0, 1)) * c.force, radius);
+    ASSERT_TRUE(planned.lands);
+    const float reach = planned.point.z - start.z;
+    EXPECT_NEAR(burst->z, planned.point.z, 0.6f + 0.02f * reach) << "force " << c.force;
+    EXPECT_NEAR(burst->x, planned.point.x, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, AutoplayFlight,
+                         ::testing::Values(Throw{200, -45}, Throw{380, -45}, Throw{560, -45}, Throw{400, -20}),
+                         [](const auto& info) { return "force" + std::to_string(static_cast<int>(info.param.force)) +
+                                                       "_pitch" + std::to_string(static_cast<int>(-info.param.pitch)); });
+
 }  // namespace
 }  // namespace game_test
