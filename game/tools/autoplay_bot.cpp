@@ -14,6 +14,7 @@
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/tools/throw_planner.h"
+#include "game/weapons/block_item.h"
 #include "game/weapons/cannon.h"
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
@@ -34,6 +35,7 @@ constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 constexpr int MAX_HOLD_FRAMES = 240;    // a hold that finds no better moment lets go anyway
 constexpr int CANNON_MIN_HOLD = 14;     // the barrel's tilt (0.2 s) is done before the shot
 constexpr float FLAT_EPSILON = 1e-4f;
+constexpr float LANE_HALF_WIDTH = 1.5f;  // a block this far beside the player's line is in its way
 
 float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -288,15 +290,17 @@ std::optional<Vec2> AutoplayBot::FreeScreenPoint() const {
     return std::nullopt;
 }
 
-// The crowd's nearest runner ahead of the player that is still in the race.
+// The nearest thing ahead to throw at: a runner of the crowd still in the race, or
+// a whole block on the player's lane.
 SceneObject* AutoplayBot::Target(Vec3 from) {
     EnemyContainer* crowd = EnemyContainer::Instance();
     PlayerController* player = PlayerController::Instance();
-    if (!crowd || !player) return nullptr;
+    if (!player) return nullptr;
     const Vec3 ahead = player->Object().Forward();
     SceneObject* best = nullptr;
     float bestDistance = 0;
-    for (const auto& ref : crowd->enemyControllers) {
+    static const std::vector<platform::Ref<EnemyController>> NO_CROWD;
+    for (const auto& ref : crowd ? crowd->enemyControllers : NO_CROWD) {
         EnemyController* e = ref.Get();
         if (!e || e->hp <= 0 || !e->Object().ActiveInHierarchy()) continue;
         const Vec3 to = e->Object().Position() - from;
@@ -304,6 +308,18 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
         const float d = Flat(e->Object().Position(), from);
         if (!best || d < bestDistance) {
             best = &e->Object();
+            bestDistance = d;
+        }
+    }
+    // A whole block on the player's lane is in the way: a blast breaks it, a touch kills.
+    for (BlockItem* block : engine_.GetWorld().FindAll<BlockItem>()) {
+        const Vec3 to = block->Object().Position() - from;
+        const float side = glm::length(glm::cross(Vec3(ahead.x, 0, ahead.z), Vec3(to.x, 0, to.z)));
+        if (block->_active || glm::dot(Vec3(to.x, 0, to.z), Vec3(ahead.x, 0, ahead.z)) < 0 || side > LANE_HALF_WIDTH)
+            continue;
+        const float d = Flat(block->Object().Position(), from);
+        if (!best || d < bestDistance) {
+            best = &block->Object();
             bestDistance = d;
         }
     }

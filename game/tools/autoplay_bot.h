@@ -3,11 +3,12 @@
 // (Input::InjectPress/Move/Release), when the engine runs with --autoplay.
 //
 //  - On the menu it taps Play once the button takes presses (the fade is done).
-//  - On the run it presses when the crowd's nearest runner comes within the
-//    fullest throw's reach, and while it holds it steps the bomb's real flight
+//  - On the run it presses when the nearest thing ahead to throw at (a runner of
+//    the crowd, or a whole block on the player's lane) comes within the fullest
+//    throw's reach, and while it holds it steps the bomb's real flight
 //    (ThrowPlanner, with the pooled bomb's body, the throw points' poses and the
 //    player's charge rule) for this frame's force and the next one's; it lets go
-//    when this frame's landing point lies nearer the runner's place at landing.
+//    when this frame's landing point lies nearer the target's place at landing.
 //  - At the cannon it does the same with the cannon's charge, the ball's body and
 //    the barrel's firePoint, aiming at the boss.
 //  - Then it waits through the fades, level after level.
