@@ -122,7 +122,8 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         if (!opaque) {
             transparent_.push_back({glm::dot(centre - view.eye, view.forward), slot, &m});
         } else if (mergeMain) {
-            Merge(m, slot, false, (shadows && m.receiveShadows ? 1 : 0) + (m.shininess > 0 ? 2 : 0));
+            const bool surface = m.shininess > 0 || m.emission.r > 0 || m.emission.g > 0 || m.emission.b > 0;
+            Merge(m, slot, false, (shadows && m.receiveShadows ? 1 : 0) + (surface ? 2 : 0));
         } else {
             opaque_[slot].push_back(d);
         }

@@ -85,7 +85,7 @@ private:
     void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
 
     // The merged batch is drawn in groups by what its parts need of the lit program:
-    // group = (receives a shadow ? 1 : 0) + (has a highlight ? 2 : 0).
+    // group = (receives a shadow ? 1 : 0) + (has a highlight or a glow ? 2 : 0).
     static constexpr size_t MERGED_GROUPS = 4;
     std::array<unsigned, MERGED_GROUPS> mergedPrograms_{};
     unsigned mergedShadowProgram_ = 0;

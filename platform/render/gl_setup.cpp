@@ -77,15 +77,16 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string& error) {
     using namespace shaders;
-    const std::string instancedFs = LitProgramSource(true, true, true);
+    const std::string instancedFs = WithChoices(MESH_FS, true, true, true);
     meshProgram_ = Link(MESH_VS, instancedFs.c_str(), error);
     if (meshProgram_) shadowProgram_ = Link(SHADOW_VS, SHADOW_FS, error);
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);
     if (spriteProgram_) lineProgram_ = Link(LINE_VS, LINE_FS, error);
     for (size_t g = 0; g < MERGED_GROUPS && lineProgram_; ++g) {
-        const std::string fs = LitProgramSource(false, (g & 1) != 0, (g & 2) != 0);
-        mergedPrograms_[g] = Link(MERGED_VS, fs.c_str(), error);
+        const std::string vs = WithChoices(MERGED_VS, false, (g & 1) != 0, (g & 2) != 0);
+        const std::string fs = WithChoices(MESH_FS, false, (g & 1) != 0, (g & 2) != 0);
+        mergedPrograms_[g] = Link(vs.c_str(), fs.c_str(), error);
         if (!mergedPrograms_[g]) return false;
     }
     if (mergedPrograms_.back()) mergedShadowProgram_ = Link(MERGED_SHADOW_VS, SHADOW_FS, error);

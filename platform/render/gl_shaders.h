@@ -47,12 +47,16 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 flat out vec4 vColor;
+#ifdef SURFACE
 flat out vec4 vEmission;
+#endif
 void main() {
     vWorld = aPos;
     vNormal = aNormal;
     vColor = aColor;
+#ifdef SURFACE
     vEmission = aEmission;
+#endif
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -66,15 +70,18 @@ void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 // The lit fragment program, one source for several programs: a software rasteriser
 // runs both sides of every branch, so work a group of parts never needs is left out
 // when the program is built rather than skipped at run time. The caller puts its
-// choices after the version line (see LitProgramSource):
+// choices after the version line (see WithChoices):
 //   PER_INSTANCE  shadows and highlights decided per part (vReceive, vEmission.a)
 //   SHADOWS       the shadow map is sampled
-//   SPECULAR      the highlight is added
+//   SURFACE       the highlight and the glow are added (matte parts that do not
+//                 glow pass no vEmission at all: one value less to interpolate)
 inline constexpr const char* MESH_FS = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 flat in vec4 vColor;
+#ifdef SURFACE
 flat in vec4 vEmission;
+#endif
 #ifdef PER_INSTANCE
 flat in float vReceive;
 #endif
@@ -131,7 +138,7 @@ void main() {
     vec3 ambient = mix(Linear(uGroundAmbient), Linear(uSkyAmbient), n.y * 0.5 + 0.5);
     float direct = diffuse * mix(1.0 - uShadowStrength, 1.0, shadow);
     vec3 color = albedo * (ambient + Linear(uLightColor) * direct);
-#ifdef SPECULAR
+#ifdef SURFACE
     float shin = vEmission.a;
     if (shin > 0.0) {
         vec3 h = normalize(l + v);
@@ -142,20 +149,23 @@ void main() {
     // multiplying: pow costs a logarithm and an exponential per pixel).
     float rim = 1.0 - max(dot(n, v), 0.0);
     color += albedo * (rim * rim * rim) * 0.18;
+#ifdef SURFACE
     color += Linear(vEmission.rgb);
+#endif
     float fog = smoothstep(uFogStart, uFogEnd, length(vWorld - uEye));
     color = mix(color, Linear(uFogColor), fog);
     fragColor = vec4(sqrt(max(color, vec3(0.0))), vColor.a);
 }
 )";
 
-// MESH_FS with its choices written in after the version line.
-inline std::string LitProgramSource(bool perInstance, bool shadows, bool specular) {
-    std::string src = MESH_FS;
+// A lit program's source (MESH_FS, MERGED_VS) with its choices written in after the
+// version line.
+inline std::string WithChoices(const char* source, bool perInstance, bool shadows, bool surface) {
+    std::string src = source;
     std::string defines;
     if (perInstance) defines += "#define PER_INSTANCE\n";
     if (shadows) defines += "#define SHADOWS\n";
-    if (specular) defines += "#define SPECULAR\n";
+    if (surface) defines += "#define SURFACE\n";
     src.insert(src.find('\n') + 1, defines);
     return src;
 }
