@@ -66,9 +66,10 @@ LEVELS = [
      "coins": [(-2.6, 19, 6), (2.6, 46, 6), (-2.6, 76, 6)]},
 
     # Bonus: a coin shower, and chests on the verges that the path swerves past; a
-    # blast on any chest opens them all and ends the run rich.
+    # blast on any chest opens them all and ends the run rich. A wall ends the road.
     {"level": 11, "bonus": True, "length": 90, "truck": 130, "scenery": "meadow", "theme": GOLD,
-     "path": [(0, 0), (0, 40), (3, 46), (3, 56), (-3, 66), (-3, 90)],
+     "path": [(0, 0), (0, 40), (3, 46), (3, 56), (-3, 66), (-3, 92)],
+     "walls": [(-3, 90.8)],
      "crowd": [{"kind": "runner", "count": 12, "z": 22}, {"kind": "sprinter", "count": 6, "z": 36}],
      "chests": [(6.2, 54), (-6.2, 82)],
      "gates": [{"x": -2.4, "z": 10, "chance": 99}, {"x": 2.4, "z": 10, "chance": 99}],
