@@ -18,6 +18,7 @@
 #include "game/weapons/coin.h"
 #include "game/weapons/explosive_item.h"
 #include "game/weapons/upgrade_wall.h"
+#include "game/weapons/water.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
@@ -38,6 +39,7 @@ constexpr int POOL_COIN_BURST = 10;
 constexpr int POOL_HIT = 11;
 constexpr int POOL_COUNT = 12;  // the pool manager lists at least ids 0 to 11
 constexpr int WIN_CONFETTI = 6;  // bursts the player's win sets off
+constexpr float ENEMY_HALF_WIDTH = 0.35f;  // a runner's body reaches this far beside its origin
 
 void Walk(const std::vector<SceneObject*>& roots, const std::function<void(SceneObject&)>& fn) {
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
@@ -267,6 +269,25 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
             if (!child->GetComponent<EnemyController>()) at(*child, "a child of the crowd without an EnemyController");
         if (!s.enemies.empty() && !crowd->GetComponent<EnemyContainer>())
             at(*crowd, "the crowd has no EnemyContainer: the last enemy's fall never wins the level");
+    }
+
+    // A runner that starts in the water drowns before the crowd is counted: it stays
+    // on the roll and the level can never be won.
+    for (Water* water : AllOf<Water>(roots)) {
+        std::vector<platform::BoxVolume*> boxes;
+        water->Object().GetComponents(boxes);
+        for (EnemyController* e : s.enemies) {
+            for (const platform::BoxVolume* box : boxes) {
+                const platform::Vec3 local = water->Object().InverseTransformPoint(e->Object().Position()) - box->centre;
+                const platform::Vec3 scale = glm::max(glm::abs(water->Object().LossyScale()), platform::Vec3(1e-6f));
+                const platform::Vec3 half = box->size * 0.5f + platform::Vec3(ENEMY_HALF_WIDTH, 0, ENEMY_HALF_WIDTH) / scale;
+                if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) {
+                    at(e->Object(), "an enemy starts inside the water of " + water->Object().Path() +
+                                        ": it drowns before the crowd is counted and the level cannot be won");
+                    break;
+                }
+            }
+        }
     }
 
     // --- Pools

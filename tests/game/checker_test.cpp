@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"small_pool", "/Player/firePoint", "pool 1 holds 6 but this level can have 9"},
         BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
-        BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""}),
+        BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
+        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "an enemy starts inside the water"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });
 
 TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
@@ -82,6 +83,7 @@ TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
     EXPECT_EQ(platform::CheckScene("scenes/small_pool.json").size(), 2u);
     EXPECT_EQ(platform::CheckScene("scenes/cannon_no_boss.json").size(), 1u);
     EXPECT_EQ(platform::CheckScene("scenes/strays.json").size(), 2u);
+    EXPECT_EQ(platform::CheckScene("scenes/drowned.json").size(), 1u);  // Enemy 1, 6 units aside, stays dry
 }
 
 // Engine scenes with none of the game's actors are loaded strictly and nothing more.
