@@ -18,11 +18,14 @@
 namespace game_test {
 namespace {
 
-// Seconds from the Play tap to the win, per level of the build; levels not named
-// here get DEFAULT_WIN_SECONDS.
+// Seconds from the Play tap to the win, per level of the build (about twice what
+// the bot takes today); levels not named here get DEFAULT_WIN_SECONDS.
 const std::map<std::string, double> WIN_SECONDS = {
-    {"scenes/level_01.json", 30}, {"scenes/level_02.json", 30}, {"scenes/level_03.json", 30},
-    {"scenes/level_04.json", 45}, {"scenes/level_05.json", 45}, {"scenes/level_06.json", 45},
+    {"scenes/level_01.json", 25}, {"scenes/level_02.json", 25}, {"scenes/level_03.json", 20}, {"scenes/level_04.json", 30},
+    {"scenes/level_05.json", 20}, {"scenes/level_06.json", 25}, {"scenes/level_07.json", 30}, {"scenes/level_08.json", 35},
+    {"scenes/level_09.json", 35}, {"scenes/level_10.json", 35}, {"scenes/level_11.json", 25}, {"scenes/level_12.json", 35},
+    {"scenes/level_13.json", 20}, {"scenes/level_14.json", 20}, {"scenes/level_15.json", 40}, {"scenes/level_16.json", 45},
+    {"scenes/level_17.json", 25}, {"scenes/level_18.json", 25}, {"scenes/level_19.json", 30}, {"scenes/level_20.json", 55},
 };
 constexpr double DEFAULT_WIN_SECONDS = 60;
 constexpr double UNTOUCHED_SECONDS = 120;  // a level left alone ends within this
