@@ -89,7 +89,7 @@ LEVELS = [
     {"level": 13, "length": 100, "truck": 140, "scenery": "forest", "theme": FOREST,
      "canals": [{"z": 18, "width": 7}, {"z": 62, "width": 6}],
      "crowd": [{"kind": "runner", "count": 8, "z": 26}, {"kind": "sprinter", "count": 3, "z": 36},
-               {"kind": "runner", "count": 6, "z": 44}],
+               {"kind": "runner", "count": 6, "z": 44}, {"kind": "brute", "count": 3, "z": 54}],
      "gates": [{"x": 2.4, "z": 14, "chance": 99, "slideTo": -2.4}, {"x": 0, "z": 56, "chance": 99}],
      "coins": [(0, 4, 6), (0, 26, 6), (0, 68, 6)]},
 
@@ -97,8 +97,9 @@ LEVELS = [
     # blast the crates and run into the chest, or clear the crowd before it escapes.
     {"level": 14, "length": 96, "truck": 136, "scenery": "quarry", "theme": QUARRY,
      "path": [(0, 0), (0, 10), (-2.6, 16), (-2.6, 96)],
-     "crowd": [{"kind": "sprinter", "count": 6, "z": 24, "x": 0.8},
-               {"kind": "runner", "count": 6, "z": 40, "x": 0.8}],
+     "crowd": [{"kind": "sprinter", "count": 6, "z": 24, "x": 1.0, "cols": 2, "dx": 1.6},
+               {"kind": "runner", "count": 6, "z": 40, "x": 1.0, "cols": 2, "dx": 1.6},
+               {"kind": "brute", "count": 2, "z": 52, "x": 1.0, "cols": 2, "dx": 1.6}],
      "blocks": [(-3.2, 88), (-2, 88), (-2.6, 89.2)],
      "chests": [(-2.6, 93)],
      "gates": [{"x": -2.4, "z": 30, "chance": 99}],
@@ -148,7 +149,7 @@ LEVELS = [
      "canals": [{"z": 14, "width": 5}, {"z": 50, "width": 5}, {"z": 86, "width": 5}],
      "crowd": [{"kind": "runner", "count": 8, "z": 22}, {"kind": "brute", "count": 4, "z": 33},
                {"kind": "runner", "count": 6, "z": 44}],
-     "gates": [{"x": -2.4, "z": 10, "chance": 99, "slideTo": 2.4}, {"x": 2.4, "z": 10, "chance": -1, "slideTo": -2.4},
+     "gates": [{"x": -2.4, "z": 10, "chance": 99, "slideTo": 2.4}, {"x": 2.4, "z": 12.5, "chance": -1, "slideTo": -2.4},
                {"x": 0, "z": 44, "chance": 60, "slideTo": 2.4}, {"x": 0, "z": 80, "chance": 99}],
      "coins": [(0, 2, 6), (0, 56, 8), (0, 92, 6)]},
 
