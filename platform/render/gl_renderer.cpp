@@ -87,6 +87,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
     for (auto& v : mergedIndices_) v.clear();
     mergedShadow_.clear();
     mergedShadowIndices_.clear();
+    toMerge_.clear();
     const Frustum camera(view.projection * view.view);
     const Frustum light(lightViewProj);
     // Pixels on screen per world unit at distance 1.
@@ -123,13 +124,21 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
             transparent_.push_back({glm::dot(centre - view.eye, view.forward), slot, &m});
         } else if (mergeMain) {
             const bool surface = m.shininess > 0 || m.emission.r > 0 || m.emission.g > 0 || m.emission.b > 0;
-            Merge(m, slot, false, (shadows && m.receiveShadows ? 1 : 0) + (surface ? 2 : 0));
+            const size_t group = (shadows && m.receiveShadows ? 1 : 0) + (surface ? 2 : 0);
+            toMerge_.push_back({glm::dot(centre - view.eye, view.forward) + radius, slot, group, &m});
         } else {
             opaque_[slot].push_back(d);
         }
     }
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+    // Nearest far edge first: the ground and other large backdrops, whose far edge
+    // is furthest, come after the figures standing on them, so the rasteriser's
+    // depth test skips their pixels hidden behind the figures instead of shading
+    // them twice.
+    // (Merged on the worker, see Draw.)
+    std::stable_sort(toMerge_.begin(), toMerge_.end(),
+                     [](const PendingMerge& a, const PendingMerge& b) { return a.farEdge < b.farEdge; });
 }
 
 void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow, size_t group) {
@@ -317,10 +326,18 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     const Vec3 focus = view.eye + view.forward * radius;
     const Mat4 lightViewProj = LightViewProj(lightDir, focus, radius * 1.2f, shadowSize_);
     SortInstances(q, view, lightViewProj, light.shadows);
+    // The visible parts are transformed and the texts laid out on the worker while
+    // this thread hands the shadow pass to GL (whose vertex work, on a software
+    // rasteriser, happens inside these calls).
+    worker_.Start([this, &q, &view] {
+        for (const PendingMerge& p : toMerge_) Merge(*p.instance, p.slot, false, p.group);
+        BuildSprites(q, view);
+    });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     if (light.shadows) DrawShadows(lightViewProj);
+    worker_.Wait();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, view.framebuffer.x, view.framebuffer.y);
@@ -337,7 +354,6 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    BuildSprites(q, view);
     FlushSprites(sprites_, view.projection * view.view, view, light, true);
 
     if (!q.debugLines.empty()) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_worker.h"
 #include "platform/render/render_queue.h"
 
 namespace platform {
@@ -132,6 +133,13 @@ private:
         const MeshInstance* instance;
     };
     std::vector<Transparent> transparent_;
+    struct PendingMerge {
+        float farEdge;  // depth along the view of the part's far side
+        size_t slot;
+        size_t group;
+        const MeshInstance* instance;
+    };
+    std::vector<PendingMerge> toMerge_;
     std::vector<InstanceData> scratch_;
     // Small parts, transformed on the CPU into one buffer per pass.
     struct MergedVertex {
@@ -155,6 +163,7 @@ private:
     std::vector<SpriteVertex> ui_;
     std::vector<float> debugLines_;
     FrameStats stats_;
+    FrameWorker worker_;  // last: its thread stops before the buffers it fills go
 };
 
 }  // namespace platform

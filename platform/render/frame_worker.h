@@ -1,0 +1,68 @@
+#pragma once
+// FrameWorker: one background thread that runs one job at a time for the renderer
+// (private to platform/render). The GL calls of a frame must stay on the thread
+// that owns the context, and a software rasteriser does its vertex work inside
+// those calls; CPU-only preparation (transforming merged parts, laying out texts)
+// runs here meanwhile. Start() hands over a job, Wait() returns once it is done;
+// the job owns nothing and must not touch GL.
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class FrameWorker {
+public:
+    FrameWorker() : thread_([this] { Run(); }) {}
+    ~FrameWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    FrameWorker(const FrameWorker&) = delete;
+    FrameWorker& operator=(const FrameWorker&) = delete;
+
+    // Runs `job` on the worker; waits first for a job still running.
+    void Start(std::function<void()> job) {
+        Wait();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(job);
+            busy_ = true;
+        }
+        wake_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return !busy_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || busy_; });
+            if (quit_) return;
+            std::function<void()> job = std::move(job_);
+            lock.unlock();
+            job();
+            lock.lock();
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::function<void()> job_;
+    bool busy_ = false;
+    bool quit_ = false;
+    std::thread thread_;  // last: starts once the members above exist
+};
+
+}  // namespace platform
