@@ -49,13 +49,15 @@ int main(int argc, char** argv) {
     app.add_flag("--mute", cfg.mute, "Start silent");
     app.add_flag("--analytics-log", cfg.analyticsLog, "Also print each analytics event");
     app.add_flag("--dev", cfg.dev, "Development aids (test explosions, debug keys)");
-    app.add_flag("--autoplay", cfg.autoplay, "A bot plays through the same pointer input");
+    app.add_flag("--autoplay", cfg.autoplay,
+                 "A bot plays through the same pointer input, level after level (without --frames it stops after a full round won)");
     app.add_option("--width", cfg.width, "Window width in pixels")->check(CLI::PositiveNumber);
     app.add_option("--height", cfg.height, "Window height in pixels")->check(CLI::PositiveNumber);
     std::string checkScene;
     bool checkBuild = false;
     app.add_option("--check-scene", checkScene, "Load and validate one scene: exit 0, or 1 with the error");
-    app.add_flag("--check-build", checkBuild, "Validate every scene of the build");
+    app.add_flag("--check-build", checkBuild,
+                 "Validate every scene of the build: a strict load, the level contract and the pool sizes");
     CLI11_PARSE(app, argc, argv);
     cfg.report = reportKind == "json";
 

@@ -33,10 +33,4 @@ Landing SimulateFlight(const FlightModel& m, const platform::Vec3& start, const 
     return out;
 }
 
-float ChargeAfter(float start, float step, float max, int heldFrames) {
-    float f = start;
-    for (int i = 0; i < heldFrames; ++i) f = NextCharge(f, step, max);
-    return f;
-}
-
 }  // namespace game

@@ -34,10 +34,8 @@ struct Landing {
 Landing SimulateFlight(const FlightModel& model, const platform::Vec3& start, const platform::Vec3& impulse,
                        float groundY, float maxSeconds = 6.0f);
 
-// The force after `heldFrames` frames of charging from `start`: each held frame adds
-// `step` while below `max`; a frame at or past `max` sets it to `max`.
-float ChargeAfter(float start, float step, float max, int heldFrames);
-// The next held frame's force from `force`.
+// The next held frame's force from `force` (the player's and the cannon's rule:
+// each held frame adds `step` while below `max`; a frame at or past it sets `max`).
 inline float NextCharge(float force, float step, float max) { return force < max ? force + step : max; }
 
 }  // namespace game
