@@ -1,6 +1,7 @@
 #include "game/tools/level_checks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <glm/geometric.hpp>
 
@@ -54,6 +55,12 @@ bool ActiveInScene(const SceneObject& o) {
     for (const SceneObject* p = &o; p; p = p->Parent())
         if (!p->ActiveSelf()) return false;
     return true;
+}
+
+// An object's path from the scene's roots, as scene files write it ("/a/b").
+std::string ObjectPath(const SceneObject& o) {
+    const std::string p = o.Path();
+    return !p.empty() && p.front() == '/' ? p : "/" + p;
 }
 
 template <class T>
@@ -219,10 +226,7 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                 std::vector<SceneProblem>& problems) {
     const LevelScan s = Scan(roots);
     if (!s.isLevel) return;
-    auto at = [&](const SceneObject& o, const std::string& message) {
-        const std::string p = o.Path();
-        problems.push_back({file, !p.empty() && p.front() == '/' ? p : "/" + p, message});
-    };
+    auto at = [&](const SceneObject& o, const std::string& message) { problems.push_back({file, ObjectPath(o), message}); };
     auto scene = [&](const std::string& message) { problems.push_back({file, "/", message}); };
 
     // --- The path
@@ -282,7 +286,12 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                 const platform::Vec3 scale = glm::max(glm::abs(water->Object().LossyScale()), platform::Vec3(1e-6f));
                 const platform::Vec3 half = box->size * 0.5f + platform::Vec3(ENEMY_HALF_WIDTH, 0, ENEMY_HALF_WIDTH) / scale;
                 if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) {
-                    at(e->Object(), "an enemy starts inside the water of " + water->Object().Path() +
+                    const platform::Vec3 p = e->Object().Position();
+                    char where[64];
+                    std::snprintf(where, sizeof where, " (child %d, at %.1f, %.1f, %.1f)", e->Object().SiblingIndex(), p.x,
+                                  p.y, p.z);
+                    at(e->Object(), "an enemy" + std::string(where) + " starts inside the water of " +
+                                        ObjectPath(water->Object()) +
                                         ": it drowns before the crowd is counted and the level cannot be won");
                     break;
                 }

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
         BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
-        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "an enemy starts inside the water"}),
+        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "starts inside the water of /Pond"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });
 
 TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
