@@ -20,9 +20,9 @@ QUARRY = {"grass": "#c9b27a", "skyHorizon": [0.92, 0.88, 0.78, 1]}
 CITY = {"grass": "#a3aab0", "skyTop": [0.4, 0.6, 0.9, 1]}
 WINTER = {"grass": "#eef3f7", "skyTop": [0.55, 0.7, 0.9, 1], "skyHorizon": [0.9, 0.94, 0.98, 1],
           "sun": [0.95, 0.97, 1.0, 1], "groundAmbient": [0.7, 0.72, 0.78, 1]}
-DUSK = {"grass": "#5d8f5a", "clear": [0.35, 0.3, 0.55, 1], "skyTop": [0.2, 0.18, 0.42, 1],
-        "skyHorizon": [0.85, 0.5, 0.55, 1], "sun": [1.0, 0.7, 0.6, 1], "sunIntensity": 0.9,
-        "sunRotation": [20, 40, 0], "skyAmbient": [0.5, 0.45, 0.65, 1]}
+DUSK = {"grass": "#6fa35e", "clear": [0.45, 0.4, 0.62, 1], "skyTop": [0.3, 0.28, 0.55, 1],
+        "skyHorizon": [0.98, 0.74, 0.6, 1], "sun": [1.0, 0.84, 0.7, 1], "sunIntensity": 1.0,
+        "sunRotation": [28, 40, 0], "skyAmbient": [0.62, 0.6, 0.74, 1]}
 GOLD = {"grass": "#9ed36a", "clear": [1.0, 0.85, 0.45, 1], "skyTop": [0.95, 0.7, 0.35, 1],
         "skyHorizon": [1.0, 0.9, 0.6, 1], "sun": [1.0, 0.9, 0.65, 1]}
 
