@@ -152,19 +152,19 @@ Lighting Render::SceneLighting() const {
 void Render::Gather() {
     queue_.Clear();
     World& world = engine_.GetWorld();
-    // One walk over the live scene; then meshes, texts, lines and particles, in that order.
+    // One walk over the live scene; each kind keeps its own list in scene order, so
+    // one pass that stops at the first matching kind gathers the same frame.
     world.FindAll(drawables_);
     for (Component* c : drawables_) {
-        if (auto* r = dynamic_cast<Renderer*>(c); r && r->visible) r->Submit(queue_);
-    }
-    for (Component* c : drawables_) {
-        if (auto* t = dynamic_cast<WorldText*>(c)) t->Submit(queue_);
-    }
-    for (Component* c : drawables_) {
-        if (auto* l = dynamic_cast<LineRenderer*>(c)) l->Submit(queue_);
-    }
-    for (Component* c : drawables_) {
-        if (auto* b = dynamic_cast<ParticleBurst*>(c)) b->Submit(queue_);
+        if (auto* r = dynamic_cast<Renderer*>(c)) {
+            if (r->visible) r->Submit(queue_);
+        } else if (auto* t = dynamic_cast<WorldText*>(c)) {
+            t->Submit(queue_);
+        } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
+            l->Submit(queue_);
+        } else if (auto* b = dynamic_cast<ParticleBurst*>(c)) {
+            b->Submit(queue_);
+        }
     }
 
     if (physicsDebug_) {
