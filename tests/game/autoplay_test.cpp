@@ -120,6 +120,9 @@ TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
         EXPECT_EQ(played[i].buildIndex, static_cast<int>(i)) << trail;
         EXPECT_EQ(played[i].outcome, "won") << build[i] << ";" << trail;
     }
+    // A run with no frame limit ends once the round is won.
+    EXPECT_EQ(run.engine->Scenes().ActiveBuildIndex(), 0);
+    EXPECT_TRUE(run.engine->QuitRequested());
 }
 
 // The bot's record goes to the report as `levels`, the level being played included.
