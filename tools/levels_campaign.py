@@ -31,7 +31,8 @@ LEVELS = [
     # the good lane, then crosses over before the next pair. Two waves of runners.
     {"level": 7, "length": 100, "truck": 140, "scenery": "meadow",
      "path": [(0, 0), (-2.4, 6), (-2.4, 22), (2.4, 32), (2.4, 58), (-2.4, 66), (-2.4, 100)],
-     "crowd": [{"kind": "runner", "count": 8, "z": 26}, {"kind": "runner", "count": 8, "z": 44}],
+     "crowd": [{"kind": "runner", "count": 8, "z": 26}, {"kind": "runner", "count": 8, "z": 44},
+               {"kind": "brute", "count": 3, "z": 58}],
      "gates": [{"x": -2.4, "z": 12, "chance": 99}, {"x": 2.4, "z": 12, "chance": -1},
                {"x": 2.4, "z": 42, "chance": 99}, {"x": -2.4, "z": 42, "chance": -1},
                {"x": -2.4, "z": 76, "chance": 99}, {"x": 2.4, "z": 76, "chance": -1}],
@@ -70,7 +71,8 @@ LEVELS = [
     {"level": 11, "bonus": True, "length": 90, "truck": 130, "scenery": "meadow", "theme": GOLD,
      "path": [(0, 0), (0, 40), (3, 46), (3, 56), (-3, 66), (-3, 92)],
      "walls": [(-3, 90.8)],
-     "crowd": [{"kind": "runner", "count": 12, "z": 22}, {"kind": "sprinter", "count": 6, "z": 36}],
+     "crowd": [{"kind": "runner", "count": 12, "z": 22}, {"kind": "sprinter", "count": 6, "z": 36},
+               {"kind": "brute", "count": 3, "z": 48}],
      "chests": [(6.2, 54), (-6.2, 82)],
      "gates": [{"x": -2.4, "z": 10, "chance": 99}, {"x": 2.4, "z": 10, "chance": 99}],
      "coins": [(-2.4, 4, 6), (2.4, 4, 6), (0, 30, 3), (3, 47, 5), (-3, 68, 8)]},
@@ -128,9 +130,9 @@ LEVELS = [
     # end, three runners ahead, and a wall that ends the run if nothing is open by then.
     {"level": 17, "bonus": True, "length": 110, "truck": 150, "scenery": "meadow", "theme": GOLD,
      "path": [(0, 0), (0, 112)],
-     "crowd": [{"kind": "runner", "count": 3, "z": 44}],
+     "crowd": [{"kind": "runner", "count": 3, "z": 44}, {"kind": "runner", "count": 3, "z": 64}],
      "walls": [(0, 110.8)],
-     "blocks": [(0, 30), (-1.3, 60), (0, 60), (1.3, 60), (-3.2, 97.5), (3.2, 97.5), (-2, 97.5), (2, 97.5)],
+     "blocks": [(0, 30), (-1.3, 60), (0, 60), (1.3, 60), (0, 82), (-3.2, 97.5), (3.2, 97.5), (-2, 97.5), (2, 97.5)],
      "chests": [(-3.2, 100), (3.2, 100), (-5.5, 105), (5.5, 105)],
      "coins": [(0, 4, 10), (-2.5, 34, 8), (2.5, 34, 8), (0, 64, 12)]},
 
@@ -139,7 +141,8 @@ LEVELS = [
     {"level": 18, "length": 100, "truck": 150, "scenery": "city", "theme": CITY,
      "path": [(0, 0), (0, 102)],
      "walls": [(0, 100.6)],
-     "crowd": [{"kind": "sprinter", "count": 10, "z": 30}, {"kind": "runner", "count": 6, "z": 44}],
+     "crowd": [{"kind": "sprinter", "count": 10, "z": 30}, {"kind": "runner", "count": 6, "z": 44},
+               {"kind": "runner", "count": 6, "z": 56}],
      "gates": [{"x": 0, "z": 12, "chance": 99}, {"x": -2.4, "z": 40, "chance": -1, "slideTo": 2.4}, {"x": 0, "z": 50, "chance": 99}],
      "coins": [(0, 2, 10), (0, 64, 10)]},
 
