@@ -31,7 +31,7 @@ using platform::Vec3;
 namespace {
 
 constexpr double PLAY_TAP_DELAY = 0.6;  // unscaled seconds into a scene: the fade-in has revealed the menu
-constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;  // a frame, while the game stands still
 constexpr int MAX_HOLD_FRAMES = 240;    // a hold that finds no better moment lets go anyway
 constexpr int CANNON_MIN_HOLD = 14;     // the barrel's tilt (0.2 s) is done before the shot
 constexpr float FLAT_EPSILON = 1e-4f;
@@ -214,6 +214,8 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
         targetVelocity_ = targetVelocity_ * 0.5f + Vec3(v.x, 0, v.z) * 0.5f;
     }
     targetLast_ = target.Position();
+    // A frame of game time as the target lives it (shorter in slow motion).
+    const float frame = dt > 0 ? dt : FRAME_SECONDS;
 
     const float groundY = target.Position().y;
     struct Outcome {
@@ -239,7 +241,7 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
     // How far off a throw with `force` lands, if let go after `framesMore` further frames.
     auto miss = [&](float force, int framesMore) {
         const Outcome o = land(force);
-        const Vec3 at = Lead(target, framesMore * FRAME_SECONDS + aim.fireDelay + o.seconds);
+        const Vec3 at = Lead(target, framesMore * frame + aim.fireDelay + o.seconds);
         return Flat(o.point, at);
     };
 
@@ -247,7 +249,7 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
         // Press once the fullest throw reaches where the target will be.
         const int chargeFrames = aim.step > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / aim.step)) : 0;
         const Outcome full = land(aim.max);
-        const Vec3 at = Lead(target, (chargeFrames + 1) * FRAME_SECONDS + aim.fireDelay + full.seconds);
+        const Vec3 at = Lead(target, (chargeFrames + 1) * frame + aim.fireDelay + full.seconds);
         if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
         const auto point = FreeScreenPoint();
         if (!point) return;
@@ -266,7 +268,7 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
     if (atMax && aim.holdAtMax) {
         // Out of reach even at full charge: keep it until the target comes closer.
         const Outcome full = land(aim.max);
-        const Vec3 at = Lead(target, FRAME_SECONDS + aim.fireDelay + full.seconds);
+        const Vec3 at = Lead(target, frame + aim.fireDelay + full.seconds);
         if (Flat(at, from) > full.reach + FLAT_EPSILON && heldFrames_ < MAX_HOLD_FRAMES * 4) return;
     }
     if (better || atMax || heldFrames_ >= MAX_HOLD_FRAMES) Release();
