@@ -26,7 +26,9 @@ void SettingsToggle::OnCreate() {
 }
 
 // The save controller exists from the first frame on, so the label is filled then.
-void SettingsToggle::OnStart() { ShowState(); }
+void SettingsToggle::OnStart() {
+    ShowState();
+}
 
 bool SettingsToggle::IsOn() const {
     const SaveController* save = SaveController::Instance();

@@ -6,9 +6,9 @@
 #include <glm/geometric.hpp>
 
 #include "game/boss/boss.h"
-#include "game/characters/level_outcomes.h"
 #include "game/characters/enemy_container.h"
 #include "game/characters/enemy_controller.h"
+#include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
@@ -32,12 +32,14 @@ namespace {
 
 constexpr double PLAY_TAP_DELAY = 0.6;  // unscaled seconds into a scene: the fade-in has revealed the menu
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;  // a frame, while the game stands still
-constexpr int MAX_HOLD_FRAMES = 240;    // a hold that finds no better moment lets go anyway
-constexpr int CANNON_MIN_HOLD = 14;     // the barrel's tilt (0.2 s) is done before the shot
+constexpr int MAX_HOLD_FRAMES = 240;           // a hold that finds no better moment lets go anyway
+constexpr int CANNON_MIN_HOLD = 14;            // the barrel's tilt (0.2 s) is done before the shot
 constexpr float FLAT_EPSILON = 1e-4f;
 constexpr float LANE_HALF_WIDTH = 1.5f;  // a block this far beside the player's line is in its way
 
-float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float Flat(const Vec3& a, const Vec3& b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
 }  // namespace
 
@@ -68,12 +70,15 @@ AutoplayBot::~AutoplayBot() = default;
 void AutoplayBot::EndFrame() {
     if (!enabled_) return;
     switch (phase_) {
-        case Phase::Menu: TapPlay(); break;
+        case Phase::Menu:
+            TapPlay();
+            break;
         case Phase::Playing:
             WatchOutcome();
             if (phase_ == Phase::Playing && touches_) Play();
             break;
-        case Phase::Done: break;
+        case Phase::Done:
+            break;
     }
 }
 
@@ -83,10 +88,13 @@ void AutoplayBot::TapPlay() {
     UiController* ui = UiController::Instance();
     auto* input = engine_.Get<platform::Input>();
     auto* uiSystem = engine_.Get<platform::Ui>();
-    if (now - sceneStart_ < PLAY_TAP_DELAY || !ui || ui->gameStatus != GameStatus::Menu || !input || !uiSystem) return;
+    if (now - sceneStart_ < PLAY_TAP_DELAY || !ui || ui->gameStatus != GameStatus::Menu || !input ||
+        !uiSystem)
+        return;
     for (platform::UiButton* button : world.FindAll<platform::UiButton>()) {
-        const bool isPlay = std::any_of(button->onClick.begin(), button->onClick.end(),
-                                        [](const platform::UiListener& l) { return l.method == "OnPlayBtnClick"; });
+        const bool isPlay =
+            std::any_of(button->onClick.begin(), button->onClick.end(),
+                        [](const platform::UiListener& l) { return l.method == "OnPlayBtnClick"; });
         auto* rect = button->Object().GetComponent<platform::UiRect>();
         if (!isPlay || !rect || !rect->IsLaidOut() || !button->IsInteractable()) continue;
         const Vec2 centre = rect->ScreenRect().Center();
@@ -152,7 +160,8 @@ FlightModel FlightOf(platform::Engine& engine, int pool) {
 void AutoplayBot::Throw() {
     PlayerController* player = PlayerController::Instance();
     SceneObject* points = player->firePoint.Get();
-    const bool ready = player->Play && !player->FreezeFire && !player->dead && points && points->ChildCount() > 0;
+    const bool ready =
+        player->Play && !player->FreezeFire && !player->dead && points && points->ChildCount() > 0;
     if (!ready) {
         Release();
         return;
@@ -247,7 +256,8 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
 
     if (!holding_) {
         // Press once the fullest throw reaches where the target will be.
-        const int chargeFrames = aim.step > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / aim.step)) : 0;
+        const int chargeFrames =
+            aim.step > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / aim.step)) : 0;
         const Outcome full = land(aim.max);
         const Vec3 at = Lead(target, (chargeFrames + 1) * frame + aim.fireDelay + full.seconds);
         if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
@@ -285,7 +295,8 @@ std::optional<Vec2> AutoplayBot::FreeScreenPoint() const {
     auto* input = engine_.Get<platform::Input>();
     auto* ui = engine_.Get<platform::Ui>();
     if (!input) return std::nullopt;
-    for (const Vec2 f : {Vec2(0.5f, 0.62f), Vec2(0.5f, 0.5f), Vec2(0.3f, 0.7f), Vec2(0.7f, 0.7f), Vec2(0.5f, 0.8f)}) {
+    for (const Vec2 f :
+         {Vec2(0.5f, 0.62f), Vec2(0.5f, 0.5f), Vec2(0.3f, 0.7f), Vec2(0.7f, 0.7f), Vec2(0.5f, 0.8f)}) {
         const Vec2 p = input->FractionToPixels(f);
         if (!ui || !ui->IsOverInterface(p)) return p;
     }
@@ -317,7 +328,8 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
     for (BlockItem* block : engine_.GetWorld().FindAll<BlockItem>()) {
         const Vec3 to = block->Object().Position() - from;
         const float side = glm::length(glm::cross(Vec3(ahead.x, 0, ahead.z), Vec3(to.x, 0, to.z)));
-        if (block->_active || glm::dot(Vec3(to.x, 0, to.z), Vec3(ahead.x, 0, ahead.z)) < 0 || side > LANE_HALF_WIDTH)
+        if (block->_active || glm::dot(Vec3(to.x, 0, to.z), Vec3(ahead.x, 0, ahead.z)) < 0 ||
+            side > LANE_HALF_WIDTH)
             continue;
         const float d = Flat(block->Object().Position(), from);
         if (!best || d < bestDistance) {
@@ -351,8 +363,10 @@ void AutoplayBot::BeforeSceneUnload() {
     if (current_) {
         levels_.push_back(*current_);
         // A round: every level of the build won in order, from index 0 on.
-        if (current_->outcome == "won" && current_->buildIndex == wonInRound_) ++wonInRound_;
-        else if (current_->outcome == "won" && current_->buildIndex == 0) wonInRound_ = 1;
+        if (current_->outcome == "won" && current_->buildIndex == wonInRound_)
+            ++wonInRound_;
+        else if (current_->outcome == "won" && current_->buildIndex == 0)
+            wonInRound_ = 1;
     }
     current_.reset();
 }
@@ -364,7 +378,8 @@ void AutoplayBot::AfterSceneLoad() {
     target_ = {};
     targetVelocity_ = Vec3(0);
     sceneStart_ = engine_.GetWorld().Time().UnscaledTimeSeconds();
-    if (auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>()) outcomesAtLoad_ = outcomes->Entries().size();
+    if (auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>())
+        outcomesAtLoad_ = outcomes->Entries().size();
     if (quitAfterRound_ && wonInRound_ >= engine_.Scenes().SceneCountInBuild()) engine_.RequestQuit();
 }
 

@@ -41,8 +41,9 @@ public:
 
     struct LevelRecord {
         int buildIndex = -1;
-        std::string outcome;  // "won", "lost", "escaped" (LevelOutcomes); "unfinished" when the scene went first
-        double seconds = 0;   // unscaled seconds from the Play tap to the outcome
+        std::string
+            outcome;  // "won", "lost", "escaped" (LevelOutcomes); "unfinished" when the scene went first
+        double seconds = 0;  // unscaled seconds from the Play tap to the outcome
     };
 
     // Playing at all (the engine's autoplay switch; tests may turn it on).
@@ -85,9 +86,9 @@ private:
     Phase phase_ = Phase::Menu;
     bool holding_ = false;
     int heldFrames_ = 0;
-    double sceneStart_ = 0;  // unscaled seconds at the scene's load
-    double playStart_ = 0;   // unscaled seconds at the Play tap
-    int wonInRound_ = 0;     // levels won in a row from build index 0
+    double sceneStart_ = 0;      // unscaled seconds at the scene's load
+    double playStart_ = 0;       // unscaled seconds at the Play tap
+    int wonInRound_ = 0;         // levels won in a row from build index 0
     size_t outcomesAtLoad_ = 0;  // LevelOutcomes entries when the scene came in
     platform::Ref<platform::SceneObject> target_;
     platform::Vec3 targetLast_{0};

@@ -38,8 +38,8 @@ constexpr int POOL_BALL = 5;
 constexpr int POOL_CONFETTI = 7;
 constexpr int POOL_COIN_BURST = 10;
 constexpr int POOL_HIT = 11;
-constexpr int POOL_COUNT = 12;  // the pool manager lists at least ids 0 to 11
-constexpr int WIN_CONFETTI = 6;  // bursts the player's win sets off
+constexpr int POOL_COUNT = 12;             // the pool manager lists at least ids 0 to 11
+constexpr int WIN_CONFETTI = 6;            // bursts the player's win sets off
 constexpr float ENEMY_HALF_WIDTH = 0.35f;  // a runner's body reaches this far beside its origin
 
 void Walk(const std::vector<SceneObject*>& roots, const std::function<void(SceneObject&)>& fn) {
@@ -116,11 +116,13 @@ PoolBudget ReadPoolBudget() {
             if (!manager) manager = o.GetComponent<Gamemanager>();
         });
         if (!manager || !manager->objectPooler) {
-            b.problem = "the first scene of the build (" + b.source + ") has no Gamemanager with an objectPooler";
+            b.problem =
+                "the first scene of the build (" + b.source + ") has no Gamemanager with an objectPooler";
             return b;
         }
         SceneObject* poolerObject = build.Object(*manager->objectPooler);
-        ObjectPoolManager* pooler = poolerObject ? poolerObject->GetComponentInChildren<ObjectPoolManager>(true) : nullptr;
+        ObjectPoolManager* pooler =
+            poolerObject ? poolerObject->GetComponentInChildren<ObjectPoolManager>(true) : nullptr;
         if (!pooler) {
             b.problem = manager->objectPooler->assetPath + " carries no ObjectPoolManager";
             return b;
@@ -138,7 +140,8 @@ PoolBudget ReadPoolBudget() {
             b.bombBurstPool = bomb->particleIndex;
             b.bombRange = bomb->explosiveRange;
         }
-        if (ExplosiveItem* ball = explosive(POOL_BALL)) b.ballCopies = static_cast<int>(ball->offsetUpgrade.size());
+        if (ExplosiveItem* ball = explosive(POOL_BALL))
+            b.ballCopies = static_cast<int>(ball->offsetUpgrade.size());
         b.found = true;
     } catch (const platform::SceneError& e) {
         b.problem = std::string("the pool manager could not be read: ") + e.what();
@@ -217,7 +220,8 @@ template <class T>
 void RequireTag(const std::vector<SceneObject*>& roots, const std::string& tag, const char* what,
                 const std::function<void(const SceneObject&, const std::string&)>& report) {
     for (T* c : AllOf<T>(roots))
-        if (c->Object().tag != tag) report(c->Object(), std::string(what) + " must be tagged \"" + tag + "\"");
+        if (c->Object().tag != tag)
+            report(c->Object(), std::string(what) + " must be tagged \"" + tag + "\"");
 }
 
 }  // namespace
@@ -226,7 +230,9 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                 std::vector<SceneProblem>& problems) {
     const LevelScan s = Scan(roots);
     if (!s.isLevel) return;
-    auto at = [&](const SceneObject& o, const std::string& message) { problems.push_back({file, ObjectPath(o), message}); };
+    auto at = [&](const SceneObject& o, const std::string& message) {
+        problems.push_back({file, ObjectPath(o), message});
+    };
     auto scene = [&](const std::string& message) { problems.push_back({file, "/", message}); };
 
     // --- The path
@@ -234,19 +240,27 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     Walk(roots, [&](SceneObject& o) {
         if (!path && o.name == "waypoints") path = &o;
     });
-    if (!path) scene("no object named \"waypoints\" (the path the player and the crowd follow)");
-    else if (path->ChildCount() == 0) at(*path, "\"waypoints\" has no children: the path needs at least one waypoint");
-    else if (!ActiveInScene(*path)) at(*path, "\"waypoints\" is inactive, so nobody finds the path");
+    if (!path)
+        scene("no object named \"waypoints\" (the path the player and the crowd follow)");
+    else if (path->ChildCount() == 0)
+        at(*path, "\"waypoints\" has no children: the path needs at least one waypoint");
+    else if (!ActiveInScene(*path))
+        at(*path, "\"waypoints\" is inactive, so nobody finds the path");
 
     // --- The actors every level needs
     if (s.players.empty()) scene("no player (an object with a PlayerController)");
-    for (size_t i = 1; i < s.players.size(); ++i) at(s.players[i]->Object(), "a second player: a level has one");
+    for (size_t i = 1; i < s.players.size(); ++i)
+        at(s.players[i]->Object(), "a second player: a level has one");
     if (!s.hasLevelManager) scene("no LevelManager (the level's number and bonus flag)");
-    if (!s.hasEndZone && s.cannons.empty()) scene("neither an end zone (EndZone, the truck) nor a cannon: the level cannot end");
-    if (s.hasEndZone && !s.hasEndZoneVolume) scene("the truck has no volume tagged \"EndZone\" for the crowd to reach");
+    if (!s.hasEndZone && s.cannons.empty())
+        scene("neither an end zone (EndZone, the truck) nor a cannon: the level cannot end");
+    if (s.hasEndZone && !s.hasEndZoneVolume)
+        scene("the truck has no volume tagged \"EndZone\" for the crowd to reach");
     if (!s.hasGround) scene("no solid ground tagged \"Ground\": bombs would never burst on landing");
-    for (size_t i = 1; i < s.cannons.size(); ++i) at(s.cannons[i]->Object(), "a second cannon: a level has one");
-    if (!s.cannons.empty() && s.bosses.empty()) at(s.cannons.front()->Object(), "a cannon but no boss to fire at");
+    for (size_t i = 1; i < s.cannons.size(); ++i)
+        at(s.cannons[i]->Object(), "a second cannon: a level has one");
+    if (!s.cannons.empty() && s.bosses.empty())
+        at(s.cannons.front()->Object(), "a cannon but no boss to fire at");
     if (s.cannons.empty())
         for (Boss* b : s.bosses) at(b->Object(), "a boss but no cannon for it to charge");
 
@@ -258,7 +272,8 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     RequireTag<UpgradeWall>(roots, Constant::UPGRADEWALL, "a gate", at);
     RequireTag<Cannon>(roots, Constant::CANNON, "the cannon", at);
     for (EnemyController* e : s.enemies)
-        if (!CarriesEnemyTag(e->Object())) at(e->Object(), "an enemy must be tagged \"Enemy\" (itself or one of its volumes)");
+        if (!CarriesEnemyTag(e->Object()))
+            at(e->Object(), "an enemy must be tagged \"Enemy\" (itself or one of its volumes)");
 
     // --- The crowd
     SceneObject* crowd = nullptr;
@@ -270,7 +285,8 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
             at(e->Object(), std::string("an enemy outside \"") + CROWD_NAME + "\": the game never starts it");
     if (crowd) {
         for (SceneObject* child : crowd->Children())
-            if (!child->GetComponent<EnemyController>()) at(*child, "a child of the crowd without an EnemyController");
+            if (!child->GetComponent<EnemyController>())
+                at(*child, "a child of the crowd without an EnemyController");
         if (!s.enemies.empty() && !crowd->GetComponent<EnemyContainer>())
             at(*crowd, "the crowd has no EnemyContainer: the last enemy's fall never wins the level");
     }
@@ -282,17 +298,22 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         water->Object().GetComponents(boxes);
         for (EnemyController* e : s.enemies) {
             for (const platform::BoxVolume* box : boxes) {
-                const platform::Vec3 local = water->Object().InverseTransformPoint(e->Object().Position()) - box->centre;
-                const platform::Vec3 scale = glm::max(glm::abs(water->Object().LossyScale()), platform::Vec3(1e-6f));
-                const platform::Vec3 half = box->size * 0.5f + platform::Vec3(ENEMY_HALF_WIDTH, 0, ENEMY_HALF_WIDTH) / scale;
-                if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z) {
+                const platform::Vec3 local =
+                    water->Object().InverseTransformPoint(e->Object().Position()) - box->centre;
+                const platform::Vec3 scale =
+                    glm::max(glm::abs(water->Object().LossyScale()), platform::Vec3(1e-6f));
+                const platform::Vec3 half =
+                    box->size * 0.5f + platform::Vec3(ENEMY_HALF_WIDTH, 0, ENEMY_HALF_WIDTH) / scale;
+                if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
+                    std::abs(local.z) <= half.z) {
                     const platform::Vec3 p = e->Object().Position();
                     char where[64];
-                    std::snprintf(where, sizeof where, " (child %d, at %.1f, %.1f, %.1f)", e->Object().SiblingIndex(), p.x,
-                                  p.y, p.z);
-                    at(e->Object(), "an enemy" + std::string(where) + " starts inside the water of " +
-                                        ObjectPath(water->Object()) +
-                                        ": it drowns before the crowd is counted and the level cannot be won");
+                    std::snprintf(where, sizeof where, " (child %d, at %.1f, %.1f, %.1f)",
+                                  e->Object().SiblingIndex(), p.x, p.y, p.z);
+                    at(e->Object(),
+                       "an enemy" + std::string(where) + " starts inside the water of " +
+                           ObjectPath(water->Object()) +
+                           ": it drowns before the crowd is counted and the level cannot be won");
                     break;
                 }
             }
@@ -307,13 +328,17 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     const std::string from = " (pool manager of " + budget.source + ")";
     auto needPool = [&](int id, int need, const SceneObject* where, const std::string& why) {
         if (budget.Amount(id) >= need) return;
-        const std::string message = "pool " + std::to_string(id) + " holds " + std::to_string(budget.Amount(id)) +
-                                    " but this level can have " + std::to_string(need) + " out at once: " + why + from;
-        if (where) at(*where, message);
-        else scene(message);
+        const std::string message = "pool " + std::to_string(id) + " holds " +
+                                    std::to_string(budget.Amount(id)) + " but this level can have " +
+                                    std::to_string(need) + " out at once: " + why + from;
+        if (where)
+            at(*where, message);
+        else
+            scene(message);
     };
     if (static_cast<int>(budget.amount.size()) < POOL_COUNT)
-        scene("the pool manager lists " + std::to_string(budget.amount.size()) + " pools; the game takes ids 0 to 11" + from);
+        scene("the pool manager lists " + std::to_string(budget.amount.size()) +
+              " pools; the game takes ids 0 to 11" + from);
 
     int bombs = 0;
     const SceneObject* firePoint = nullptr;
@@ -321,7 +346,8 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         PlayerController* player = s.players.front();
         firePoint = player->firePoint.Get();
         const int throwPoints = firePoint ? firePoint->ChildCount() : 0;
-        if (throwPoints == 0) at(firePoint ? *firePoint : player->Object(), "the player has no throw point under firePoint");
+        if (throwPoints == 0)
+            at(firePoint ? *firePoint : player->Object(), "the player has no throw point under firePoint");
         const int perThrowPoint = s.gates.empty() ? 1 : 1 + budget.bombCopies;
         bombs = throwPoints * perThrowPoint;
         needPool(POOL_BOMB, bombs, firePoint ? firePoint : &player->Object(),
@@ -335,13 +361,17 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
             needPool(POOL_BOMB, std::max(bombs, budget.ballCopies), &s.cannons.front()->Object(),
                      "a cannon ball through a gate makes its copies from pool 0");
     }
-    if (bombs > 0) needPool(budget.bombBurstPool, bombs, firePoint, "every bomb of a throw may burst at the same moment");
+    if (bombs > 0)
+        needPool(budget.bombBurstPool, bombs, firePoint,
+                 "every bomb of a throw may burst at the same moment");
     const BurstReach reach = MostInOneBurst(s, budget.bombRange);
     needPool(POOL_POPUP, reach.enemies + reach.coins, nullptr,
-             "one burst reaches " + std::to_string(reach.enemies) + " enemies and " + std::to_string(reach.coins) +
-                 " coins, each shows its number");
-    needPool(POOL_HIT, reach.enemies, nullptr, "one burst hits " + std::to_string(reach.enemies) + " enemies");
-    needPool(POOL_COIN_BURST, reach.coins, nullptr, "one burst collects " + std::to_string(reach.coins) + " coins");
+             "one burst reaches " + std::to_string(reach.enemies) + " enemies and " +
+                 std::to_string(reach.coins) + " coins, each shows its number");
+    needPool(POOL_HIT, reach.enemies, nullptr,
+             "one burst hits " + std::to_string(reach.enemies) + " enemies");
+    needPool(POOL_COIN_BURST, reach.coins, nullptr,
+             "one burst collects " + std::to_string(reach.coins) + " coins");
 }
 
 namespace {

@@ -32,13 +32,13 @@ namespace game {
 // What the kept pool manager holds, read from the build's first scene.
 struct PoolBudget {
     bool found = false;
-    std::string source;            // the first scene's file, for messages
-    std::string problem;           // why nothing was found
-    std::vector<int> amount;       // copies per pool id
-    int bombCopies = 0;            // offsetUpgrade entries of the pool 0 bomb
-    int bombBurstPool = 1;         // particleIndex of the pool 0 bomb
-    float bombRange = 0;           // explosiveRange of the pool 0 bomb, units
-    int ballCopies = 0;            // offsetUpgrade entries of the pool 5 cannon ball (copies come from pool 0)
+    std::string source;       // the first scene's file, for messages
+    std::string problem;      // why nothing was found
+    std::vector<int> amount;  // copies per pool id
+    int bombCopies = 0;       // offsetUpgrade entries of the pool 0 bomb
+    int bombBurstPool = 1;    // particleIndex of the pool 0 bomb
+    float bombRange = 0;      // explosiveRange of the pool 0 bomb, units
+    int ballCopies = 0;       // offsetUpgrade entries of the pool 5 cannon ball (copies come from pool 0)
 
     int Amount(int id) const {
         return id >= 0 && id < static_cast<int>(amount.size()) ? amount[static_cast<size_t>(id)] : 0;
@@ -49,7 +49,7 @@ struct PoolBudget {
 PoolBudget ReadPoolBudget();
 
 // The level contract on one built (inactive) scene; appends what is wrong.
-void CheckLevel(const std::string& file, const std::vector<platform::SceneObject*>& roots, const PoolBudget& budget,
-                std::vector<platform::SceneProblem>& problems);
+void CheckLevel(const std::string& file, const std::vector<platform::SceneObject*>& roots,
+                const PoolBudget& budget, std::vector<platform::SceneProblem>& problems);
 
 }  // namespace game

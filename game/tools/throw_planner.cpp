@@ -5,8 +5,8 @@
 
 namespace game {
 
-Landing SimulateFlight(const FlightModel& m, const platform::Vec3& start, const platform::Vec3& impulse, float groundY,
-                       float maxSeconds) {
+Landing SimulateFlight(const FlightModel& m, const platform::Vec3& start, const platform::Vec3& impulse,
+                       float groundY, float maxSeconds) {
     Landing out;
     if (m.mass <= 0 || m.fixedStep <= 0) return out;
     platform::Vec3 p = start;

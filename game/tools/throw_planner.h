@@ -36,6 +36,8 @@ Landing SimulateFlight(const FlightModel& model, const platform::Vec3& start, co
 
 // The next held frame's force from `force` (the player's and the cannon's rule:
 // each held frame adds `step` while below `max`; a frame at or past it sets `max`).
-inline float NextCharge(float force, float step, float max) { return force < max ? force + step : max; }
+inline float NextCharge(float force, float step, float max) {
+    return force < max ? force + step : max;
+}
 
 }  // namespace game

@@ -7,9 +7,9 @@
 #include <map>
 #include <optional>
 
+#include "game/core/constant.h"
 #include "game/tools/autoplay_bot.h"
 #include "game/tools/throw_planner.h"
-#include "game/core/constant.h"
 #include "game/weapons/explosive_item.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics.h"
@@ -21,11 +21,13 @@ namespace {
 // Seconds from the Play tap to the win, per level of the build (about twice what
 // the bot takes today); levels not named here get DEFAULT_WIN_SECONDS.
 const std::map<std::string, double> WIN_SECONDS = {
-    {"scenes/level_01.json", 25}, {"scenes/level_02.json", 25}, {"scenes/level_03.json", 20}, {"scenes/level_04.json", 30},
-    {"scenes/level_05.json", 20}, {"scenes/level_06.json", 25}, {"scenes/level_07.json", 30}, {"scenes/level_08.json", 35},
-    {"scenes/level_09.json", 35}, {"scenes/level_10.json", 35}, {"scenes/level_11.json", 25}, {"scenes/level_12.json", 35},
-    {"scenes/level_13.json", 20}, {"scenes/level_14.json", 20}, {"scenes/level_15.json", 40}, {"scenes/level_16.json", 45},
-    {"scenes/level_17.json", 25}, {"scenes/level_18.json", 25}, {"scenes/level_19.json", 30}, {"scenes/level_20.json", 55},
+    {"scenes/level_01.json", 25}, {"scenes/level_02.json", 25}, {"scenes/level_03.json", 20},
+    {"scenes/level_04.json", 30}, {"scenes/level_05.json", 20}, {"scenes/level_06.json", 25},
+    {"scenes/level_07.json", 30}, {"scenes/level_08.json", 35}, {"scenes/level_09.json", 35},
+    {"scenes/level_10.json", 35}, {"scenes/level_11.json", 25}, {"scenes/level_12.json", 35},
+    {"scenes/level_13.json", 20}, {"scenes/level_14.json", 20}, {"scenes/level_15.json", 40},
+    {"scenes/level_16.json", 45}, {"scenes/level_17.json", 25}, {"scenes/level_18.json", 25},
+    {"scenes/level_19.json", 30}, {"scenes/level_20.json", 55},
 };
 constexpr double DEFAULT_WIN_SECONDS = 60;
 constexpr double UNTOUCHED_SECONDS = 120;  // a level left alone ends within this
@@ -96,7 +98,8 @@ TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
                           << UNTOUCHED_SECONDS << " s";
             continue;
         }
-        EXPECT_THAT(r->outcome, ::testing::AnyOf("lost", "escaped")) << "level " << i << " (" << build[i] << ")";
+        EXPECT_THAT(r->outcome, ::testing::AnyOf("lost", "escaped"))
+            << "level " << i << " (" << build[i] << ")";
     }
 }
 
@@ -105,7 +108,8 @@ TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
 TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
     const auto build = BuildList();
     double budget = MENU_SECONDS * static_cast<double>(build.size());
-    for (const auto& scene : build) budget += (WIN_SECONDS.count(scene) ? WIN_SECONDS.at(scene) : DEFAULT_WIN_SECONDS) + 5;
+    for (const auto& scene : build)
+        budget += (WIN_SECONDS.count(scene) ? WIN_SECONDS.at(scene) : DEFAULT_WIN_SECONDS) + 5;
     BotRun run(0, true);
     ASSERT_NE(run.bot, nullptr);
     const int frames = static_cast<int>(budget * 60);
@@ -113,9 +117,9 @@ TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
     const auto& played = run.bot->Levels();
     std::string trail;
     for (const auto& r : played) trail += " " + std::to_string(r.buildIndex) + ":" + r.outcome;
-    ASSERT_EQ(played.size(), build.size()) << "the round stopped in level " << run.engine->Scenes().ActiveBuildIndex()
-                                           << " (" << build[static_cast<size_t>(run.engine->Scenes().ActiveBuildIndex())]
-                                           << "); played" << trail;
+    ASSERT_EQ(played.size(), build.size())
+        << "the round stopped in level " << run.engine->Scenes().ActiveBuildIndex() << " ("
+        << build[static_cast<size_t>(run.engine->Scenes().ActiveBuildIndex())] << "); played" << trail;
     for (size_t i = 0; i < played.size(); ++i) {
         EXPECT_EQ(played[i].buildIndex, static_cast<int>(i)) << trail;
         EXPECT_EQ(played[i].outcome, "won") << build[i] << ";" << trail;
@@ -175,7 +179,8 @@ TEST_P(AutoplayFlight, PlannedLandingIsWhereTheRealBombBursts) {
     model.drag = body->drag;
     model.useGravity = body->useGravity;
     model.fixedStep = run.Time().FixedDeltaTime();
-    const float radius = 0.25f * bomb->LocalScale().y;  // the sphere touches the ground with its centre this high
+    const float radius =
+        0.25f * bomb->LocalScale().y;  // the sphere touches the ground with its centre this high
     const game::Landing planned =
         game::SimulateFlight(model, start, (facing * platform::Vec3(0, 0, 1)) * c.force, radius);
     ASSERT_TRUE(planned.lands);
@@ -185,9 +190,12 @@ TEST_P(AutoplayFlight, PlannedLandingIsWhereTheRealBombBursts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throws, AutoplayFlight,
-                         ::testing::Values(Throw{200, -45}, Throw{380, -45}, Throw{560, -45}, Throw{400, -20}),
-                         [](const auto& info) { return "force" + std::to_string(static_cast<int>(info.param.force)) +
-                                                       "_pitch" + std::to_string(static_cast<int>(-info.param.pitch)); });
+                         ::testing::Values(Throw{200, -45}, Throw{380, -45}, Throw{560, -45},
+                                           Throw{400, -20}),
+                         [](const auto& info) {
+                             return "force" + std::to_string(static_cast<int>(info.param.force)) + "_pitch" +
+                                    std::to_string(static_cast<int>(-info.param.pitch));
+                         });
 
 }  // namespace
 }  // namespace game_test

@@ -3,10 +3,10 @@
 // with 2 gate copies each), through the executable and in-process.
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <sys/wait.h>
 
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_check.h"
@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, LevelChecker,
     ::testing::Values(
         BrokenLevel{"no_waypoints", "/", "no object named \"waypoints\""},
-        BrokenLevel{"small_pool", "/Player/firePoint", "pool 0 holds 6 but this level can have 9 out at once"},
+        BrokenLevel{"small_pool", "/Player/firePoint",
+                    "pool 0 holds 6 but this level can have 9 out at once"},
         BrokenLevel{"small_pool", "/Player/firePoint", "pool 1 holds 6 but this level can have 9"},
         BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},

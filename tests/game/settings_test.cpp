@@ -20,7 +20,7 @@ struct SwitchCase {
     const char* button;
     const char* onLabel;
     const char* offLabel;
-    std::function<bool()> stored;   // the save entry (true: switched off)
+    std::function<bool()> stored;           // the save entry (true: switched off)
     std::function<bool(GameRun&)> applied;  // what the game does now (true: on)
 };
 
@@ -60,12 +60,12 @@ TEST_P(SettingsSwitch, TapStoresTheInvertedSwitchAppliesItAtOnceAndShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, SettingsSwitch,
-    ::testing::Values(
-        SwitchCase{"Sound", "SOUND ON", "SOUND OFF", [] { return game::SaveController::Instance()->SoundEnable(); },
-                   [](GameRun& run) { return platform::Listener::Gain(run.World()) == 1.0f; }},
-        SwitchCase{"Vibration", "VIBRATION ON", "VIBRATION OFF",
-                   [] { return game::SaveController::Instance()->VibrateEnable(); },
-                   [](GameRun&) { return game::VibrationManager::Instance()->VibrateEnable; }}),
+    ::testing::Values(SwitchCase{"Sound", "SOUND ON", "SOUND OFF",
+                                 [] { return game::SaveController::Instance()->SoundEnable(); },
+                                 [](GameRun& run) { return platform::Listener::Gain(run.World()) == 1.0f; }},
+                      SwitchCase{"Vibration", "VIBRATION ON", "VIBRATION OFF",
+                                 [] { return game::SaveController::Instance()->VibrateEnable(); },
+                                 [](GameRun&) { return game::VibrationManager::Instance()->VibrateEnable; }}),
     [](const auto& info) { return std::string(info.param.button); });
 
 // A stored switch is shown as it is when the menu comes up in the next run.
