@@ -107,11 +107,13 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         if (!seen && !casts) continue;
         const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 18 ? 2 : 3;
         const size_t slot = size_t(lod) * SHAPES + shape;
-        const size_t shadowSlot = size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape;
+        const bool smallCaster = lod == MESH_LOD_COUNT - 1;
+        const size_t shadowSlot = smallCaster ? MESH_SLOTS + shape
+                                              : size_t(std::min(lod + 1, MESH_LOD_COUNT - 1)) * SHAPES + shape;
         const bool opaque = m.color.a >= 0.999f;
         // Parts with few vertices are cheaper merged than instanced.
         const bool mergeMain = opaque && meshes_[slot].vertexCount <= MERGE_VERTICES;
-        const bool mergeShadow = meshes_[shadowSlot].vertexCount <= MERGE_VERTICES;
+        const bool mergeShadow = smallCaster || meshes_[shadowSlot].vertexCount <= MERGE_VERTICES;
         InstanceData d;
         if (!(mergeMain && mergeShadow)) Fill(d, m);
         if (casts) {

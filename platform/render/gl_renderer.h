@@ -108,7 +108,12 @@ private:
         std::vector<Vec3> positions;
         std::vector<uint32_t> indices;
     };
-    std::array<Outline, MESH_SLOTS> outlines_;
+    static Outline WeldOutline(const MeshData& data, MeshShape shape);
+    // After the slots, one coarser outline per shape for the parts drawn at the
+    // coarsest level: their shadows are a few texels across, where four sides
+    // blur to the same soft blob as six, for fewer triangles to set up.
+    static constexpr int SMALL_CASTER_SEGMENTS = 4;
+    std::array<Outline, MESH_SLOTS + SHAPES> outlines_;
     unsigned instanceVbo_ = 0;
     unsigned spriteVao_ = 0, spriteVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;

@@ -53,6 +53,23 @@ unsigned Link(const char* vs, const char* fs, std::string& error) {
 
 }  // namespace
 
+GlRenderer::Outline GlRenderer::WeldOutline(const MeshData& data, MeshShape shape) {
+    Outline o;
+    for (uint32_t index : data.indices) {
+        const Vec3& p = data.vertices[index].position;
+        auto it = std::find(o.positions.begin(), o.positions.end(), p);
+        o.indices.push_back(static_cast<uint32_t>(it - o.positions.begin()));
+        if (it == o.positions.end()) o.positions.push_back(p);
+    }
+    // The shadow pass draws only faces toward the light; the open shapes get their
+    // other side so that they cast seen from behind too.
+    if (shape == MeshShape::Plane || shape == MeshShape::Quad) {
+        const size_t n = o.indices.size();
+        for (size_t t = 0; t + 2 < n; t += 3) o.indices.insert(o.indices.end(), {o.indices[t], o.indices[t + 2], o.indices[t + 1]});
+    }
+    return o;
+}
+
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
@@ -121,24 +138,12 @@ bool GlRenderer::Init(std::string& error) {
         const MeshData& data = PrimitiveMesh(MeshShape(i));
         localRadius_[i] = std::max(glm::length(data.boundsMin), glm::length(data.boundsMax));
     }
+    for (size_t i = 0; i < SHAPES; ++i) {
+        outlines_[MESH_SLOTS + i] = WeldOutline(BuildPrimitiveMesh(MeshShape(i), SMALL_CASTER_SEGMENTS), MeshShape(i));
+    }
     for (size_t i = 0; i < meshes_.size(); ++i) {
         const MeshData& data = PrimitiveMesh(MeshShape(i % SHAPES), int(i / SHAPES));
-        Outline& o = outlines_[i];
-        for (uint32_t index : data.indices) {
-            const Vec3& p = data.vertices[index].position;
-            auto it = std::find(o.positions.begin(), o.positions.end(), p);
-            o.indices.push_back(static_cast<uint32_t>(it - o.positions.begin()));
-            if (it == o.positions.end()) o.positions.push_back(p);
-        }
-        // The shadow pass draws only faces toward the light; the open shapes get
-        // their other side so that they cast seen from behind too.
-        const MeshShape shape = MeshShape(i % SHAPES);
-        if (shape == MeshShape::Plane || shape == MeshShape::Quad) {
-            const size_t n = o.indices.size();
-            for (size_t t = 0; t + 2 < n; t += 3) {
-                o.indices.insert(o.indices.end(), {o.indices[t], o.indices[t + 2], o.indices[t + 1]});
-            }
-        }
+        outlines_[i] = WeldOutline(data, MeshShape(i % SHAPES));
         GpuMesh& g = meshes_[i];
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);

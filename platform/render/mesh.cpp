@@ -165,8 +165,10 @@ MeshData BuildQuad(int segments) {
     return b.m;
 }
 
-MeshData Build(MeshShape s, int lod) {
-    const int n = LOD_SEGMENTS[lod];
+}  // namespace
+
+MeshData BuildPrimitiveMesh(MeshShape s, int segments) {
+    const int n = std::max(3, segments);
     MeshData m;
     switch (s) {
         case MeshShape::Box: m = BuildBox(n); break;
@@ -181,6 +183,10 @@ MeshData Build(MeshShape s, int lod) {
     OrientAndBound(m);
     return m;
 }
+
+namespace {
+
+MeshData Build(MeshShape s, int lod) { return BuildPrimitiveMesh(s, LOD_SEGMENTS[lod]); }
 
 }  // namespace
 

@@ -47,5 +47,7 @@ inline constexpr int MESH_LOD_COUNT = 4;
 
 // The mesh of a shape at a level of detail, built once and kept (thread-safe).
 const MeshData& PrimitiveMesh(MeshShape shape, int lod = 0);
+// A shape built anew with `segments` around (at least 3), for uses the levels above do not cover.
+MeshData BuildPrimitiveMesh(MeshShape shape, int segments);
 
 }  // namespace platform
