@@ -107,7 +107,9 @@ TEST(PhysicsContacts, HandlersMayDestroyDisableAndCreateDuringDispatch) {
     SceneObject* crate = rig.world.CreateObject("Crate");
     crate->SetPosition({0, 0.5f, 0});
     crate->AddComponent<BoxVolume>();
-    auto* crateSeen = crate->AddComponent<Recorder>();
+    // The crate is gone by the end, so its side is counted outside it.
+    int crateCollisions = 0;
+    crate->AddComponent<Recorder>()->onCollision = [&](const Collision&) { ++crateCollisions; };
     SceneObject* a = rig.Ball("A", {0, 2, 0});
     auto* aSeen = a->AddComponent<Recorder>();
     aSeen->onCollision = [&](const Collision& c) {
@@ -124,7 +126,7 @@ TEST(PhysicsContacts, HandlersMayDestroyDisableAndCreateDuringDispatch) {
     rig.Frames(180);
     EXPECT_GE(aSeen->collisions.size(), 1u);
     EXPECT_EQ(rig.world.FindObjectByName("Crate"), nullptr);
-    EXPECT_EQ(crateSeen->collisions.size(), 1u);  // the crate's side came before A destroyed it
+    EXPECT_EQ(crateCollisions, 1);  // the crate's side came before A destroyed it
     ASSERT_EQ(bSeen->collisions.size(), 1u);
     ASSERT_NE(spawned, nullptr);
     EXPECT_LT(b->Position().y, -1.0f);  // without its volume it fell through
