@@ -7,9 +7,7 @@ namespace game {
 std::shared_ptr<const HapticTable> HapticTable::LoadAsset(const platform::AssetSource& src) {
     const platform::Json j = src.ReadJson();
     if (!j.is_object() || !j.contains("haptic")) src.Fail("", "expected {\"haptic\": [pattern names]}");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "haptic") src.Fail("/" + it.key(), "unknown key \"" + it.key() + "\"");
-    }
+    platform::RequireKnownKeys(j, {"haptic"}, src.path, "");
     auto table = std::make_shared<HapticTable>();
     table->assetPath = src.path;
     platform::ReadContext ctx(src.path, "/haptic", nullptr, nullptr);

@@ -5,9 +5,7 @@ namespace game {
 std::shared_ptr<const SoundClipData> SoundClipData::LoadAsset(const platform::AssetSource& src) {
     const platform::Json j = src.ReadJson();
     if (!j.is_object()) src.Fail("", "expected {\"audios\": [clip paths]}");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "audios") src.Fail("/" + it.key(), "unknown key \"" + it.key() + "\"");
-    }
+    platform::RequireKnownKeys(j, {"audios"}, src.path, "");
     if (!j.contains("audios") || !j["audios"].is_array()) src.Fail("/audios", "expected a list of clip paths");
     auto data = std::make_shared<SoundClipData>();
     data->assetPath = src.path;

@@ -10,15 +10,6 @@ namespace {
     throw SceneError(file, pointer, message);
 }
 
-void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
-               const std::string& pointer) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) Fail(file, pointer + "/" + it.key(), "unknown key \"" + it.key() + "\"");
-    }
-}
-
 Vec3 ReadVec3(const Json& j, const std::string& file, const std::string& pointer) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
         Fail(file, pointer, "expected [x, y, z]");
@@ -85,7 +76,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::LoadAsset(const AssetSource&
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& file) {
     if (!j.is_object()) Fail(file, "", "expected a clip object {\"length\": ..., \"bones\": {...}}");
-    CheckKeys(j, {"length", "loop", "interpolation", "bones", "rootMotion", "events"}, file, "");
+    RequireKnownKeys(j, {"length", "loop", "interpolation", "bones", "rootMotion", "events"}, file, "");
     auto clip = std::make_shared<AnimationClip>();
     if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() <= 0) {
         Fail(file, "/length", "expected a length in seconds above 0");
@@ -113,7 +104,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
             const std::string p = "/bones/" + it.key();
             if (it.key().empty()) Fail(file, p, "empty bone name");
             if (!it.value().is_object()) Fail(file, p, "expected {\"rotation\": [...], \"position\": [...]}");
-            CheckKeys(it.value(), {"rotation", "position", "scale"}, file, p);
+            RequireKnownKeys(it.value(), {"rotation", "position", "scale"}, file, p);
             ClipChannel c;
             c.bone = it.key();
             const Json& b = it.value();
@@ -144,7 +135,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
             const std::string p = "/events/" + std::to_string(i);
             const Json& e = events[i];
             if (!e.is_object()) Fail(file, p, "expected {\"time\": t, \"method\": \"Name\"}");
-            CheckKeys(e, {"time", "method", "int"}, file, p);
+            RequireKnownKeys(e, {"time", "method", "int"}, file, p);
             ClipEvent ev;
             if (!e.contains("time") || !e["time"].is_number()) Fail(file, p + "/time", "expected a normalised time");
             ev.time = e["time"].get<float>();

@@ -7,15 +7,6 @@ namespace {
     throw SceneError(file, pointer, message);
 }
 
-void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
-               const std::string& pointer) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) Fail(file, pointer + "/" + it.key(), "unknown key \"" + it.key() + "\"");
-    }
-}
-
 std::string Text(const Json& j, const char* key, const std::string& file, const std::string& pointer) {
     if (!j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty()) {
         Fail(file, pointer + "/" + key, "expected a name");
@@ -41,7 +32,7 @@ ParameterKind ReadKind(const Json& j, const std::string& file, const std::string
 TransitionCondition ReadCondition(const AnimatorController& c, const Json& j, const std::string& file,
                                   const std::string& pointer) {
     if (!j.is_object()) Fail(file, pointer, "expected {\"parameter\": \"Name\", ...}");
-    CheckKeys(j, {"parameter", "is", "equals", "notEquals", "above", "below"}, file, pointer);
+    RequireKnownKeys(j, {"parameter", "is", "equals", "notEquals", "above", "below"}, file, pointer);
     const std::string name = Text(j, "parameter", file, pointer);
     TransitionCondition cond;
     cond.parameter = c.FindParameter(AnimatorNameId(name));
@@ -100,7 +91,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::LoadAsset(const As
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& file) {
     if (!j.is_object()) Fail(file, "", "expected a controller object {\"states\": [...], ...}");
-    CheckKeys(j, {"parameters", "defaultState", "states", "transitions"}, file, "");
+    RequireKnownKeys(j, {"parameters", "defaultState", "states", "transitions"}, file, "");
     auto c = std::make_shared<AnimatorController>();
 
     if (j.contains("parameters")) {
@@ -110,7 +101,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             const std::string p = "/parameters/" + std::to_string(i);
             const Json& pj = ps[i];
             if (!pj.is_object()) Fail(file, p, "expected {\"name\": \"Name\", \"type\": \"bool\"}");
-            CheckKeys(pj, {"name", "type", "default"}, file, p);
+            RequireKnownKeys(pj, {"name", "type", "default"}, file, p);
             AnimatorParameterDef def;
             def.name = Text(pj, "name", file, p);
             def.id = AnimatorNameId(def.name);
@@ -146,7 +137,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         const std::string p = "/states/" + std::to_string(i);
         const Json& sj = ss[i];
         if (!sj.is_object()) Fail(file, p, "expected {\"name\": \"Name\", \"clip\": \"animation/clips/x.json\"}");
-        CheckKeys(sj, {"name", "clip", "speed", "speedParameter", "loop"}, file, p);
+        RequireKnownKeys(sj, {"name", "clip", "speed", "speedParameter", "loop"}, file, p);
         AnimatorStateDef s;
         s.name = Text(sj, "name", file, p);
         s.nameId = AnimatorNameId(s.name);
@@ -181,7 +172,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             const std::string p = "/transitions/" + std::to_string(i);
             const Json& tj = ts[i];
             if (!tj.is_object()) Fail(file, p, "expected {\"from\": \"A\", \"to\": \"B\", ...}");
-            CheckKeys(tj, {"from", "to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"},
+            RequireKnownKeys(tj, {"from", "to", "conditions", "exitTime", "duration", "offset", "canTransitionToSelf"},
                       file, p);
             AnimatorTransition t;
             const std::string from = Text(tj, "from", file, p);

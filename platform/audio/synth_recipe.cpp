@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/audio/synth.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_error.h"
 
 namespace platform::synth {
@@ -16,14 +17,10 @@ using Json = nlohmann::json;
 // A JSON object being read, with its pointer for error messages.
 class Reader {
 public:
-    Reader(const Json& j, std::string file, std::string pointer, std::initializer_list<std::string_view> allowed)
+    Reader(const Json& j, std::string file, std::string pointer, std::initializer_list<const char*> allowed)
         : j_(j), file_(std::move(file)), pointer_(std::move(pointer)) {
         if (!j_.is_object()) Fail(pointer_, "expected an object");
-        for (const auto& [key, value] : j_.items()) {
-            bool known = false;
-            for (auto a : allowed) known = known || key == a;
-            if (!known) Fail(pointer_ + "/" + key, "unknown key \"" + key + "\"");
-        }
+        platform::RequireKnownKeys(j_, allowed, file_, pointer_);
     }
 
     bool Has(const char* key) const { return j_.contains(key); }

@@ -172,6 +172,15 @@ Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
     }
 }
 
+void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
+                      const std::string& pointer) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* a : allowed) known = known || it.key() == a;
+        if (!known) throw SceneError(file, pointer + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+    }
+}
+
 Json AssetSource::ReadJson() const { return Assets::ParseJsonFile(fullPath, path); }
 
 std::string AssetSource::ReadText() const {

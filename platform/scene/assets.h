@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,11 @@ struct AssetSource {
         throw SceneError(path, pointer, message);
     }
 };
+
+// Throws a SceneError naming the first key of object `j` that is not in `allowed`
+// (asset loaders are as strict as scene files).
+void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
+                      const std::string& pointer);
 
 class Assets {
 public:
