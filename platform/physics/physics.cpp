@@ -85,6 +85,19 @@ Impl::Impl(Physics& f, Engine& e) : front(f), engine(e), scene(e.GetWorld()) {
     // We refresh the boxes of what we move ourselves; Bullet refreshes active bodies.
     world.setForceUpdateAllAabbs(false);
     blend = !e.Config().headless || e.Config().offscreen;
+    // Room for a busy level up front, so that the first crowded steps do not grow them.
+    touching.reserve(1024);
+    current.reserve(1024);
+    events.reserve(256);
+    unresolved.reserve(256);
+    rescale.reserve(64);
+    deadBodies.reserve(64);
+    deadVolumes.reserve(128);
+    joints.reserve(64);
+    queryHits.reserve(256);
+    queryStack.reserve(128);
+    scratchVolumes.reserve(64);
+    scratchBodies.reserve(32);
 }
 
 Impl::~Impl() {
@@ -118,8 +131,45 @@ btTransform Impl::VolumePose(const VolumeState& v) const {
 
 void Impl::FlushGraveyard() {
     if (dispatching) return;
+    for (auto& b : deadBodies) spareBodies.push_back(std::move(b));
+    for (auto& v : deadVolumes) spareVolumes.push_back(std::move(v));
     deadBodies.clear();
     deadVolumes.clear();
+}
+
+namespace {
+// Empties a body's compound in place (a fresh compound has the same empty box).
+void ClearCompound(btCompoundShape& c) {
+    for (int i = c.getNumChildShapes(); i-- > 0;) c.removeChildShapeByIndex(i);
+    c.recalculateLocalAabb();
+}
+}  // namespace
+
+std::unique_ptr<BodyState> Impl::NewBodyState() {
+    if (spareBodies.empty()) return std::make_unique<BodyState>();
+    std::unique_ptr<BodyState> s = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    // Everything back to its default; the Bullet objects and the lists' storage stay.
+    std::unique_ptr<btRigidBody> rb = std::move(s->rb);
+    std::unique_ptr<btCompoundShape> compound = std::move(s->compound);
+    std::vector<VolumeState*> solids = std::move(s->solids);
+    std::vector<VolumeState*> triggers = std::move(s->triggers);
+    *s = BodyState{};
+    solids.clear();
+    triggers.clear();
+    s->rb = std::move(rb);
+    s->compound = std::move(compound);
+    s->solids = std::move(solids);
+    s->triggers = std::move(triggers);
+    return s;
+}
+
+std::unique_ptr<VolumeState> Impl::NewVolumeState() {
+    if (spareVolumes.empty()) return std::make_unique<VolumeState>();
+    std::unique_ptr<VolumeState> s = std::move(spareVolumes.back());
+    spareVolumes.pop_back();
+    *s = VolumeState{};
+    return s;
 }
 
 // ------------------------------------------------------------------ bodies
@@ -133,16 +183,26 @@ int DepthOf(const SceneObject& o) {
 }  // namespace
 
 void Impl::AddBody(Body& c) {
-    auto s = std::make_unique<BodyState>();
+    std::unique_ptr<BodyState> s = NewBodyState();
     s->body = &c;
     s->ref = &c;
     s->object = &c.Object();
     s->id = nextId++;
     s->depth = DepthOf(c.Object());
-    s->compound = std::make_unique<btCompoundShape>(false, 0);
+    if (s->compound) {
+        ClearCompound(*s->compound);
+    } else {
+        s->compound = std::make_unique<btCompoundShape>(false, 0);
+    }
     s->proxy.body = s.get();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->compound.get(), btVector3(1, 1, 1));
-    s->rb = std::make_unique<btRigidBody>(info);
+    if (s->rb) {
+        // A pooled Bullet body starts over as a new one, in the same storage.
+        s->rb->~btRigidBody();
+        new (s->rb.get()) btRigidBody(info);
+    } else {
+        s->rb = std::make_unique<btRigidBody>(info);
+    }
     s->rb->setUserPointer(&s->proxy);
     s->rb->setCenterOfMassTransform(ObjectPose(c.Object()));
     s->prevPose = s->currPose = s->rb->getWorldTransform();
@@ -158,7 +218,8 @@ void Impl::AddBody(Body& c) {
     writeOrderDirty = true;
     structureDirty = true;
     // Volumes below may belong to it now.
-    std::vector<ContactVolume*> below;
+    std::vector<ContactVolume*>& below = scratchVolumes;
+    below.clear();
     c.Object().GetComponentsInChildren<ContactVolume>(below);
     for (ContactVolume* v : below) {
         if (v->state_ && !v->state_->unresolved) {
@@ -236,7 +297,7 @@ static void RebuildBody(Impl& im, BodyState& s) {
 
     // One solid volume on the body's own object is the shape itself; anything else is a compound.
     const bool direct = s.solids.size() == 1 && &s.solids[0]->volume->Object() == s.object;
-    s.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(s.solids.size()));
+    ClearCompound(*s.compound);
     int group = 0, mask = 0;
     for (size_t i = 0; i < s.solids.size(); ++i) {
         VolumeState* v = s.solids[i];

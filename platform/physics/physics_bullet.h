@@ -171,6 +171,11 @@ public:
     void Attach(VolumeState& v);
     void Detach(VolumeState& v);
     void FlushGraveyard();
+    // Pooled states: a removed body's or volume's state (with its Bullet body and the
+    // capacity of its lists) is reset and handed to the next one added, so that pooled
+    // objects switching on and off allocate nothing once the pools have warmed up.
+    std::unique_ptr<BodyState> NewBodyState();
+    std::unique_ptr<VolumeState> NewVolumeState();
 
     Physics& front;
     Engine& engine;
@@ -193,6 +198,11 @@ public:
     std::vector<VolumeState*> rescale;
     std::vector<std::unique_ptr<BodyState>> deadBodies;
     std::vector<std::unique_ptr<VolumeState>> deadVolumes;
+    std::vector<std::unique_ptr<BodyState>> spareBodies;
+    std::vector<std::unique_ptr<VolumeState>> spareVolumes;
+    // Scratch lists for walks over an object's components (reused, never kept).
+    std::vector<ContactVolume*> scratchVolumes;
+    std::vector<Body*> scratchBodies;
     std::vector<Joint> joints;
     std::vector<Puppet*> puppets;
     uint64_t syncedVersion = 0;

@@ -90,7 +90,7 @@ VolumeParams Impl::ParamsOf(const VolumeState& s, bool withScale) const {
 // ------------------------------------------------------------------ registration
 
 void Impl::AddVolume(ContactVolume& c) {
-    auto s = std::make_unique<VolumeState>();
+    std::unique_ptr<VolumeState> s = NewVolumeState();
     s->volume = &c;
     s->ref = &c;
     s->id = nextId++;
@@ -190,7 +190,8 @@ void Impl::Detach(VolumeState& s) {
             // The compound must not keep the shape that goes now.
             b->rebuild = true;
             world.removeRigidBody(b->rb.get());
-            b->compound = std::make_unique<btCompoundShape>(false, 0);
+            for (int i = b->compound->getNumChildShapes(); i-- > 0;) b->compound->removeChildShapeByIndex(i);
+            b->compound->recalculateLocalAabb();
             b->rb->setCollisionShape(b->compound.get());
             world.addRigidBody(b->rb.get(), 0, 0);
         }
@@ -229,7 +230,8 @@ void Impl::Prepare(bool reconcile) {
     if (writeOrderDirty) {
         writeOrder.clear();
         for (auto& b : bodies) writeOrder.push_back(b.get());
-        std::stable_sort(writeOrder.begin(), writeOrder.end(), [](const BodyState* a, const BodyState* b) {
+        // Ids are unique, so a plain sort gives the one order (a stable sort would allocate).
+        std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyState* a, const BodyState* b) {
             return a->depth != b->depth ? a->depth < b->depth : a->id < b->id;
         });
         writeOrderDirty = false;

@@ -58,6 +58,7 @@ void Puppet::OnEnable() {
     physics_ = GetWorld().Service<Physics>();
     if (physics_) physics_->Internal().AddPuppet(*this);
     samples_ = 0;
+    if (physics_) PrepareParts();
     Refresh();
 }
 
@@ -83,7 +84,8 @@ Body* Puppet::MainBody() const { return BoneBody(0); }
 
 Body* Puppet::BoneBody(int index) const {
     if (!built_ || index < 0 || static_cast<size_t>(index) >= parts_.size()) return nullptr;
-    return parts_[static_cast<size_t>(index)].body.Get();
+    const Part& part = parts_[static_cast<size_t>(index)];
+    return part.onBone ? part.body.Get() : nullptr;
 }
 
 void Puppet::Refresh() {
@@ -93,7 +95,7 @@ void Puppet::Refresh() {
     if (!built_) return;
     const bool kinematic = mode == PuppetMode::Kinematic;
     for (Part& p : parts_) {
-        if (Body* b = p.body.Get()) b->isKinematic = kinematic;
+        if (Body* b = p.body.Get(); b && p.onBone) b->isKinematic = kinematic;
     }
 }
 
@@ -124,31 +126,65 @@ void Puppet::RecordPose() {
 
 // ------------------------------------------------------------------ the ragdoll
 
-void Puppet::Build() {
-    Impl& im = physics_->Internal();
-    const int ragdollLayer = im.project->LayerIndex(layer);
-    parts_.assign(bones.size(), Part{});
+// The parts' components, made while the puppet is alive, kept off the bones.
+void Puppet::PrepareParts() {
+    if (built_) return;
+    if (parts_.size() != bones.size()) {
+        parts_.clear();
+        parts_.resize(bones.size());
+    }
     for (size_t i = 0; i < bones.size(); ++i) {
         SceneObject* bone = Bone(i);
         if (!bone) continue;
-        const PuppetBone& cfg = bones[i];
         Part& part = parts_[i];
-        part.bone = bone;
+        if (part.bone.Get() != bone) {
+            part = Part{};
+            part.bone = bone;
+        }
+        if (!part.spareBody) {
+            part.spareBody = std::make_unique<Body>();
+            part.spareBody->SetHooks(Component::OverriddenHooks<Body>());
+            part.body = part.spareBody.get();
+        }
+        if (!part.spareVolume) {
+            part.spareVolume = std::make_unique<CapsuleVolume>();
+            part.spareVolume->SetHooks(Component::OverriddenHooks<CapsuleVolume>());
+            part.volume = part.spareVolume.get();
+        }
+        bone->ReserveComponents(2);
+    }
+}
+
+void Puppet::Build() {
+    Impl& im = physics_->Internal();
+    const int ragdollLayer = im.project->LayerIndex(layer);
+    PrepareParts();  // made at enable already, unless a bone came or went since
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        Part& part = parts_[i];
+        SceneObject* bone = part.bone.Get();
+        if (!bone || !part.spareBody || !part.spareVolume) continue;
+        const PuppetBone& cfg = bones[i];
         part.savedLayer = bone->layer;
         if (ragdollLayer >= 0) bone->layer = ragdollLayer;
-        auto* body = bone->AddComponent<Body>();
+        // Every field set afresh: an earlier death (or game code) may have changed them.
+        Body* body = part.spareBody.get();
         body->mass = cfg.mass;
-        body->interpolate = true;
-        body->angularDrag = 0.5f;
         body->isKinematic = mode == PuppetMode::Kinematic;
-        auto* capsule = bone->AddComponent<CapsuleVolume>();
+        body->useGravity = true;
+        body->interpolate = true;
+        body->drag = 0;
+        body->angularDrag = 0.5f;
+        body->freezeRotation = false;
+        CapsuleVolume* capsule = part.spareVolume.get();
         const Vec3 axis = AxisVector(cfg.axis);
+        capsule->isTrigger = false;
         capsule->radius = cfg.radius;
         capsule->height = std::max(cfg.length, 2 * cfg.radius);
         capsule->direction = static_cast<Axis>(std::abs(axis.x) > 0 ? 0 : std::abs(axis.y) > 0 ? 1 : 2);
         capsule->centre = axis * (capsule->height * 0.5f);
-        part.body = body;
-        part.volume = capsule;
+        bone->AddComponent(std::move(part.spareBody));
+        bone->AddComponent(std::move(part.spareVolume));
+        part.onBone = true;
     }
     // The figure's own volumes and bodies keep off its parts.
     family_ = im.NewFamily();
@@ -159,7 +195,7 @@ void Puppet::Build() {
     // Start with the motion of the last two frames.
     const bool moving = samples_ >= 2 && lastDelta_ > 0 && last_.size() == bones.size() && prev_.size() == bones.size();
     for (size_t i = 0; i < parts_.size(); ++i) {
-        Body* body = parts_[i].body.Get();
+        Body* body = BoneBody(static_cast<int>(i));
         if (!body || !moving) continue;
         body->SetVelocity((last_[i].position - prev_[i].position) / lastDelta_);
         Quat dq = last_[i].rotation * glm::inverse(prev_[i].rotation);
@@ -174,8 +210,8 @@ void Puppet::Build() {
         if (cfg.parent < 0 || static_cast<size_t>(cfg.parent) >= parts_.size() || static_cast<size_t>(cfg.parent) == i) {
             continue;
         }
-        Body* child = parts_[i].body.Get();
-        Body* parent = parts_[static_cast<size_t>(cfg.parent)].body.Get();
+        Body* child = BoneBody(static_cast<int>(i));
+        Body* parent = BoneBody(cfg.parent);
         if (!child || !parent || !child->state_ || !parent->state_) continue;
         const SceneObject& bone = *parts_[i].bone.Get();
         JointSpec spec;
@@ -191,6 +227,20 @@ void Puppet::Build() {
     }
 }
 
+namespace {
+// Takes a part's component off its bone; on a bone being destroyed it is switched off
+// and destroyed with it instead (null then).
+std::unique_ptr<Component> TakeOff(Component& c) {
+    SceneObject& bone = c.Object();
+    if (!bone.IsDestroyed()) {
+        if (std::unique_ptr<Component> taken = bone.TakeComponent(c)) return taken;
+    }
+    c.SetEnabled(false);
+    c.GetWorld().Destroy(&c);
+    return nullptr;
+}
+}  // namespace
+
 void Puppet::Teardown() {
     if (!built_) return;
     built_ = false;
@@ -202,18 +252,27 @@ void Puppet::Teardown() {
         im.SetFamily(Object(), 0);
     }
     for (Part& p : parts_) {
-        // Disabled now (out of the world at once), destroyed at the end of the frame.
-        if (CapsuleVolume* v = p.volume.Get()) {
-            v->SetEnabled(false);
-            GetWorld().Destroy(v);
+        if (!p.onBone) continue;
+        p.onBone = false;
+        // Off the bone and out of the world at once, kept for the next death. A bone on
+        // its way out takes its parts with it.
+        if (CapsuleVolume* v = p.volume.Get(); v && !p.spareVolume) {
+            if (std::unique_ptr<Component> taken = TakeOff(*v)) {
+                p.spareVolume.reset(static_cast<CapsuleVolume*>(taken.release()));
+            } else {
+                p.volume = nullptr;
+            }
         }
-        if (Body* b = p.body.Get()) {
-            b->SetEnabled(false);
-            GetWorld().Destroy(b);
+        if (Body* b = p.body.Get(); b && !p.spareBody) {
+            if (std::unique_ptr<Component> taken = TakeOff(*b)) {
+                p.spareBody.reset(static_cast<Body*>(taken.release()));
+            } else {
+                p.body = nullptr;
+            }
         }
         if (SceneObject* bone = p.bone.Get()) bone->layer = p.savedLayer;
+        p.joint = 0;
     }
-    parts_.clear();
     samples_ = 0;
 }
 
@@ -269,7 +328,8 @@ void Impl::RemoveJoint(int id) {
 }
 
 void Impl::SetFamily(SceneObject& root, uint32_t family) {
-    std::vector<ContactVolume*> vols;
+    std::vector<ContactVolume*>& vols = scratchVolumes;
+    vols.clear();
     root.GetComponentsInChildren<ContactVolume>(vols);
     for (ContactVolume* v : vols) {
         VolumeState* s = v->state_;
@@ -280,7 +340,8 @@ void Impl::SetFamily(SceneObject& root, uint32_t family) {
             unresolved.push_back(s);
         }
     }
-    std::vector<Body*> bs;
+    std::vector<Body*>& bs = scratchBodies;
+    bs.clear();
     root.GetComponentsInChildren<Body>(bs);
     for (Body* b : bs) {
         if (!b->state_) continue;

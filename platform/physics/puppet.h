@@ -9,12 +9,19 @@
 // pooled figure reused), or disabling the component, removes the ragdoll and gives
 // the bones back to the animation.
 //
+// The parts' components are made once, when the puppet is first enabled, and kept by
+// the puppet while it is alive (off the bones, out of the physics world): a death puts
+// them on the bones and a revival takes them off again, so a running level builds no
+// ragdoll from scratch.
+//
 // Mode: Active — the parts are dynamic; Kinematic — the parts are kinematic bodies that
 // follow the bones; Disabled — no parts even when dead.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
@@ -99,6 +106,10 @@ private:
         Ref<SceneObject> bone;
         Ref<Body> body;
         Ref<CapsuleVolume> volume;
+        // The part's components while they are off the bone (alive); null while on it.
+        std::unique_ptr<Body> spareBody;
+        std::unique_ptr<CapsuleVolume> spareVolume;
+        bool onBone = false;  // the components are on the bone: part of the ragdoll
         int joint = 0;
         int savedLayer = 0;
     };
@@ -107,6 +118,7 @@ private:
         Quat rotation{1, 0, 0, 0};
     };
     void Refresh();
+    void PrepareParts();
     void Build();
     void Teardown();
     SceneObject* Bone(size_t i);

@@ -193,4 +193,15 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
     return raw;
 }
 
+std::unique_ptr<Component> SceneObject::TakeComponent(Component& c) {
+    if (c.object_ != this || c.destroyed_ || world_->IsDestroyPending(c)) return nullptr;
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [&](const std::unique_ptr<Component>& owned) { return owned.get() == &c; });
+    if (it == components_.end()) return nullptr;
+    world_->OnComponentTaken(c);
+    std::unique_ptr<Component> owned = std::move(*it);
+    components_.erase(it);
+    return owned;
+}
+
 }  // namespace platform

@@ -83,6 +83,15 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
     Component* AddComponent(std::unique_ptr<Component> c);
+    // Takes one of this object's components off it without destroying it: it is
+    // disabled (OnDisable) and its routines stop, as when its object goes inactive,
+    // and the caller owns it, fields and handle intact. AddComponent(std::move(it))
+    // puts it back on an object, where it is enabled again; OnCreate does not run
+    // twice. Null when `c` is not one of this object's components, or is destroyed or
+    // waiting to be (World::Destroy).
+    std::unique_ptr<Component> TakeComponent(Component& c);
+    // Room for `count` more components, so that adding them later allocates nothing.
+    void ReserveComponents(size_t count) { components_.reserve(components_.size() + count); }
     template <class T>
     T* GetComponent() const;
     template <class T>

@@ -288,9 +288,29 @@ void World::OnObjectDeactivated(SceneObject& object) {
 void World::OnComponentAdded(Component& c) {
     SceneObject& o = c.Object();
     if (!o.activeInHierarchy_) return;
-    c.created_ = true;
-    c.OnCreate();
+    // A component put back after TakeComponent was created already.
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
     if (o.activeInHierarchy_ && c.enabled_ && !c.live_ && !c.destroyed_) EnableComponent(c);
+}
+
+bool World::IsDestroyPending(const Component& c) const {
+    for (const Ref<Component>& pending : pendingComponentDestroys_) {
+        if (pending.Get() == &c) return true;
+    }
+    return false;
+}
+
+void World::OnComponentTaken(Component& c) {
+    if (c.live_) DisableComponent(c);
+    if (c.startSlot_ >= 0) {
+        startList_[static_cast<size_t>(c.startSlot_)] = nullptr;
+        c.startSlot_ = -1;
+        startListDirty_ = true;
+    }
+    StopRoutinesOf(c);
 }
 
 void World::OnComponentEnabledChanged(Component& c) {

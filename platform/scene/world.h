@@ -101,6 +101,8 @@ public:
     void OnObjectDeactivated(SceneObject& object);
     void OnComponentAdded(Component& component);
     void OnComponentEnabledChanged(Component& component);
+    void OnComponentTaken(Component& component);
+    bool IsDestroyPending(const Component& component) const;
 
 private:
     friend class SceneObject;

@@ -85,6 +85,7 @@ TEST(PhysicsPuppet, ExplosionsPushItsPartsAndBackToAliveRemovesTheRagdoll) {
     for (ContactVolume* v : found) v->AttachedBody()->AddExplosionForce(20, {0, 1, -1}, 2, 1, ForceMode::Impulse);
     EXPECT_GT(s.puppet->MainBody()->Velocity().z, 0.5f);
 
+    Body* pelvis = s.puppet->MainBody();
     s.puppet->SetState(PuppetState::Alive);
     EXPECT_EQ(s.puppet->MainBody(), nullptr);
     EXPECT_FALSE(s.puppet->OwnsBones());
@@ -92,9 +93,35 @@ TEST(PhysicsPuppet, ExplosionsPushItsPartsAndBackToAliveRemovesTheRagdoll) {
     EXPECT_EQ(s.Bone("Model/Pelvis")->layer, enemyLayer);
     s.Frames(1);  // the parts' components are gone at the end of the frame
     EXPECT_EQ(s.Bone("Model/Pelvis")->GetComponent<Body>(), nullptr);
-    // And dies again, as a pooled figure does.
+    // And dies again, as a pooled figure does, with the same parts, set up afresh.
+    pelvis->mass = 50;
     s.puppet->SetState(PuppetState::Dead);
-    EXPECT_NE(s.puppet->MainBody(), nullptr);
+    EXPECT_EQ(s.puppet->MainBody(), pelvis);
+    EXPECT_EQ(pelvis->mass, s.puppet->bones[0].mass);
+    EXPECT_EQ(s.Bone("Model/Pelvis")->GetComponent<Body>(), pelvis);
+    s.Frames(1);
+    found.clear();
+    s.physics.OverlapSphere({0, 1, -1}, 2, found, 1u << ProjectSettings::Current()->LayerIndex("Ragdoll"));
+    EXPECT_EQ(found.size(), 9u);
     s.puppet->SetEnabled(false);
     EXPECT_EQ(s.physics.BodyCount(), bodies);
+}
+
+TEST(PhysicsPuppet, FiguresDestroyedDeadOrAliveTakeTheirPartsWithThem) {
+    for (const bool dead : {true, false}) {
+        RagdollScene s;
+        std::vector<Body*> ownBodies;
+        std::vector<ContactVolume*> ownVolumes;
+        s.figure->GetComponentsInChildren<Body>(ownBodies);
+        s.figure->GetComponentsInChildren<ContactVolume>(ownVolumes);
+        const size_t bodies = s.physics.BodyCount() - ownBodies.size();
+        const size_t volumes = s.physics.VolumeCount() - ownVolumes.size();
+        s.Frames(2);
+        if (dead) s.puppet->SetState(PuppetState::Dead);
+        s.Frames(2);
+        s.world.Destroy(s.figure);
+        s.Frames(2);
+        EXPECT_EQ(s.physics.BodyCount(), bodies) << (dead ? "dead" : "alive");
+        EXPECT_EQ(s.physics.VolumeCount(), volumes) << (dead ? "dead" : "alive");
+    }
 }

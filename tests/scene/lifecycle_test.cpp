@@ -128,6 +128,41 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeIsCreatedAtOnceAndFoundByInterface) {
     EXPECT_EQ(o->GetComponent<AllKinds>(), nullptr);
 }
 
+TEST_F(Lifecycle, TakenComponentLeavesItsObjectAliveAndComesBackWithoutBeingCreatedAgain) {
+    platform::SceneObject* o = World().CreateObject("Dummy");
+    auto* r = o->AddComponent<Recorder>();
+    r->label = "r";
+    engine->Step();
+    TakeJournal();
+    const platform::Ref<Recorder> handle(r);
+
+    std::unique_ptr<platform::Component> taken = o->TakeComponent(*r);
+    ASSERT_EQ(taken.get(), r);
+    EXPECT_THAT(TakeJournal(), ElementsAre("r.OnDisable"));
+    EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(o->Components().empty());
+    EXPECT_EQ(handle.Get(), r);  // not destroyed: the handle still reads it
+    EXPECT_EQ(o->TakeComponent(*r), nullptr);  // no longer this object's
+    engine->Step();
+    EXPECT_THAT(TakeJournal(), IsEmpty());  // out of the frame pass
+
+    o->AddComponent(std::move(taken));
+    EXPECT_THAT(TakeJournal(), ElementsAre("r.OnEnable"));
+    engine->Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("r.OnFrame"));  // started before: no second OnStart
+
+    // Taken before its first frame: it leaves the start list too.
+    auto* fresh = o->AddComponent<Recorder>();
+    fresh->label = "f";
+    taken = o->TakeComponent(*fresh);
+    TakeJournal();
+    engine->Step();
+    EXPECT_THAT(TakeJournal(), ElementsAre("r.OnFrame"));
+    // A destroyed component is not handed out.
+    World().Destroy(r);
+    EXPECT_EQ(o->TakeComponent(*r), nullptr);
+}
+
 TEST_F(Lifecycle, FindsActiveObjectsByNameAndTagAndLiveComponentsOfAKind) {
     Load("scenes/lifecycle.json");
     EXPECT_EQ(World().FindObjectWithTag("Enemy"), Find("C"));
