@@ -106,6 +106,9 @@ public:
 
 private:
     friend class SceneObject;
+    // Scaled and real waits compare against clocks that advance in 1/60 s steps; the
+    // tolerance keeps a 0.25 s wait from slipping to the next frame through rounding.
+    static constexpr double WAIT_EPSILON = 1e-6;
     void Register(SceneObject* object);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
