@@ -1,6 +1,7 @@
 #include "game/core/save_controller.h"
 
 #include <exception>
+#include <map>
 
 #include "platform/app/engine.h"
 #include "platform/services/log.h"
@@ -64,6 +65,13 @@ std::optional<std::map<int, bool>> SaveController::getDicIntBool(const std::stri
         const auto stored = s.GetIntBoolMap(key);
         return std::map<int, bool>(stored.begin(), stored.end());
     });
+}
+
+const std::string& SaveController::Key(const std::string& tag) {
+    static std::map<std::string, std::string, std::less<>> keys;
+    auto it = keys.find(tag);
+    if (it == keys.end()) it = keys.emplace(tag, SaveFileName + SpeceficSign + tag).first;
+    return it->second;
 }
 
 void SaveController::setInt(int value, const std::string& tag) {

@@ -39,7 +39,8 @@ public:
     static SaveController* Instance() { return instance_.Get(); }
 
     // The full key of a tag: SaveFileName + SpeceficSign + tag.
-    static std::string Key(const std::string& tag) { return SaveFileName + SpeceficSign + tag; }
+    // Built once per tag and kept: the coins are saved at every kill.
+    static const std::string& Key(const std::string& tag);
 
     void OnCreate() override;
 

@@ -25,6 +25,12 @@ namespace game {
 
 class ExplosiveItem : public platform::Component {
 public:
+    // The query buffers get room for a crowded burst here, when the pool is built, so
+    // that neither the first burst of a pooled bomb nor a later one grows them.
+    ExplosiveItem() {
+        _found.reserve(256);
+        _hits.reserve(256);
+    }
     float explosiveTimeout = 3;   // scaled seconds from activation to the timed burst
     float explosiveRange = 4;     // radius of the damage and push passes, units
     float explosivePower = 1500;  // explosion force magnitude (plain force)

@@ -65,6 +65,9 @@ void Physics::EndFrame() {
     impl_->FlushGraveyard();
 }
 
+// The next scene's puppets ask for their spare states afresh.
+void Physics::BeforeSceneUnload() { impl_->sparesWanted = 0; }
+
 void Physics::AfterSceneLoad() { impl_->project = ProjectSettings::Current(); }
 
 void Physics::AddToReport(nlohmann::json& report) {
@@ -145,8 +148,59 @@ void ClearCompound(btCompoundShape& c) {
 }
 }  // namespace
 
+namespace {
+// Pools hand out a little more than the puppets ask for: bombs and helmets switch on too.
+constexpr long SPARE_SLACK = 32;
+
+// Capacity for n, growing geometrically (reserve alone would grow one at a time).
+template <class V>
+void Ensure(V& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, v.capacity() * 2));
+}
+}  // namespace
+
+void Impl::WantSpares(long parts) {
+    sparesWanted = std::max(0L, sparesWanted + parts);
+    const size_t target = static_cast<size_t>(sparesWanted + SPARE_SLACK);
+    if (parts <= 0) return;
+    while (spareBodies.size() < target) {
+        auto s = std::make_unique<BodyState>();
+        s->compound = std::make_unique<btCompoundShape>(false, 0);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->compound.get(), btVector3(1, 1, 1));
+        s->rb = std::make_unique<btRigidBody>(info);
+        s->solids.reserve(4);
+        s->triggers.reserve(2);
+        ++madeBodies;
+        Ensure(spareBodies, madeBodies);
+        spareBodies.push_back(std::move(s));
+    }
+    while (spareVolumes.size() < target) {
+        ++madeVolumes;
+        Ensure(spareVolumes, madeVolumes);
+        spareVolumes.push_back(std::make_unique<VolumeState>());
+    }
+    Ensure(deadBodies, madeBodies);
+    Ensure(deadVolumes, madeVolumes);
+    Ensure(bodies, madeBodies);
+    Ensure(writeOrder, madeBodies);
+    Ensure(volumes, madeVolumes);
+    Ensure(unresolved, madeVolumes);
+    Ensure(joints, static_cast<size_t>(sparesWanted));  // a joint a part at most
+}
+
 std::unique_ptr<BodyState> Impl::NewBodyState() {
-    if (spareBodies.empty()) return std::make_unique<BodyState>();
+    if (spareBodies.empty()) {
+        // Room in the lists it passes through on its way back to the pool.
+        ++madeBodies;
+        Ensure(spareBodies, madeBodies);
+        Ensure(deadBodies, madeBodies);
+        Ensure(writeOrder, madeBodies);
+        Ensure(bodies, madeBodies);
+        auto s = std::make_unique<BodyState>();
+        s->solids.reserve(4);
+        s->triggers.reserve(2);
+        return s;
+    }
     std::unique_ptr<BodyState> s = std::move(spareBodies.back());
     spareBodies.pop_back();
     // Everything back to its default; the Bullet objects and the lists' storage stay.
@@ -165,7 +219,14 @@ std::unique_ptr<BodyState> Impl::NewBodyState() {
 }
 
 std::unique_ptr<VolumeState> Impl::NewVolumeState() {
-    if (spareVolumes.empty()) return std::make_unique<VolumeState>();
+    if (spareVolumes.empty()) {
+        ++madeVolumes;
+        Ensure(spareVolumes, madeVolumes);
+        Ensure(deadVolumes, madeVolumes);
+        Ensure(volumes, madeVolumes);
+        Ensure(unresolved, madeVolumes);
+        return std::make_unique<VolumeState>();
+    }
     std::unique_ptr<VolumeState> s = std::move(spareVolumes.back());
     spareVolumes.pop_back();
     *s = VolumeState{};

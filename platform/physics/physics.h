@@ -87,6 +87,7 @@ public:
     void PhysicsStep(float fixedSeconds) override;
     void Present() override;
     void EndFrame() override;
+    void BeforeSceneUnload() override;
     void AfterSceneLoad() override;
     void AddToReport(nlohmann::json& report) override;
 

@@ -176,6 +176,10 @@ public:
     // objects switching on and off allocate nothing once the pools have warmed up.
     std::unique_ptr<BodyState> NewBodyState();
     std::unique_ptr<VolumeState> NewVolumeState();
+    // Puppets say how many parts they may bring at once (negative when they go): the
+    // spare states are topped up to that, so that a death takes its parts' states from
+    // the pools instead of the heap.
+    void WantSpares(long parts);
 
     Physics& front;
     Engine& engine;
@@ -200,6 +204,8 @@ public:
     std::vector<std::unique_ptr<VolumeState>> deadVolumes;
     std::vector<std::unique_ptr<BodyState>> spareBodies;
     std::vector<std::unique_ptr<VolumeState>> spareVolumes;
+    size_t madeBodies = 0, madeVolumes = 0;  // states ever made: the most the lists above hold
+    long sparesWanted = 0;
     // Scratch lists for walks over an object's components (reused, never kept).
     std::vector<ContactVolume*> scratchVolumes;
     std::vector<Body*> scratchBodies;

@@ -133,6 +133,7 @@ void Puppet::PrepareParts() {
         parts_.clear();
         parts_.resize(bones.size());
     }
+    long made = 0;
     for (size_t i = 0; i < bones.size(); ++i) {
         SceneObject* bone = Bone(i);
         if (!bone) continue;
@@ -145,6 +146,7 @@ void Puppet::PrepareParts() {
             part.spareBody = std::make_unique<Body>();
             part.spareBody->SetHooks(Component::OverriddenHooks<Body>());
             part.body = part.spareBody.get();
+            ++made;
         }
         if (!part.spareVolume) {
             part.spareVolume = std::make_unique<CapsuleVolume>();
@@ -153,6 +155,8 @@ void Puppet::PrepareParts() {
         }
         bone->ReserveComponents(2);
     }
+    // Their physics states come from the pools too.
+    if (made > 0 && physics_) physics_->Internal().WantSpares(made);
 }
 
 void Puppet::Build() {

@@ -31,6 +31,9 @@ Handled::Handled() {
     } else {
         index_ = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        // The free list never holds more than the slots: give it their room now, so
+        // that destroying things (every frame of a running level) never grows it.
+        if (t.freeList.capacity() < t.slots.capacity()) t.freeList.reserve(t.slots.capacity());
     }
     Slot& s = t.slots[index_];
     s.object = this;

@@ -21,6 +21,9 @@ World::World() {
     startList_.reserve(1024);
     routines_.reserve(256);
     delayed_.reserve(64);
+    pendingDestroys_.reserve(256);
+    pendingComponentDestroys_.reserve(64);
+    dueDestroys_.reserve(256);
 }
 
 World::~World() {
