@@ -19,21 +19,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 
-// Counts every heap allocation (malloc and free behind new and delete on purpose).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 using namespace platform;
@@ -82,14 +68,14 @@ void Ours(benchmark::State& state) {
     physics.OverlapSphere({0, 0, 0}, RADIUS, found);  // grows the buffers once
     for (auto _ : state) {
         long total = 0;
-        const long allocs = g_allocs.load();
+        const long allocs = benchalloc::Count();
         const auto t0 = std::chrono::steady_clock::now();
         for (const Vec3& p : points) {
             physics.OverlapSphere(p, RADIUS, found);
             total += static_cast<long>(found.size());
         }
         const auto t1 = std::chrono::steady_clock::now();
-        g_allocsPerQuery = static_cast<double>(g_allocs.load() - allocs) / QUERIES;
+        g_allocsPerQuery = static_cast<double>(benchalloc::Count() - allocs) / QUERIES;
         g_foundOurs = total;
         g_ours = std::min(g_ours, Seconds(t0, t1));
         state.SetIterationTime(Seconds(t0, t1));

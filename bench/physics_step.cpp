@@ -21,21 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 
-// Counts every heap allocation (malloc and free behind new and delete on purpose).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocs{0};
-}
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 using namespace platform;
@@ -93,12 +79,12 @@ void Ours(benchmark::State& state) {
         long allocsAtHalf = 0;
         const auto t0 = std::chrono::steady_clock::now();
         for (int s = 1; s <= STEPS; ++s) {
-            if (s == STEPS / 2) allocsAtHalf = g_allocs.load();
+            if (s == STEPS / 2) allocsAtHalf = benchalloc::Count();
             for (int i = 0; i < KINEMATIC; ++i) walkers[static_cast<size_t>(i)]->SetPosition(WalkerAt(i, s));
             physics.PhysicsStep(DT);
         }
         const auto t1 = std::chrono::steady_clock::now();
-        g_allocsPerStep = static_cast<double>(g_allocs.load() - allocsAtHalf) / (STEPS - STEPS / 2 + 1);
+        g_allocsPerStep = static_cast<double>(benchalloc::Count() - allocsAtHalf) / (STEPS - STEPS / 2 + 1);
         g_ours = std::min(g_ours, Seconds(t0, t1));
         state.SetIterationTime(Seconds(t0, t1));
     }
