@@ -6,28 +6,13 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
+
+#include "support/run_blastline.h"
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // standard output and error, in order
-};
-
-Result RunGame(const std::string& args) {
-    const std::string cmd = std::string(BLASTLINE_EXE) + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    // A crash (a signal) reads as -1, never as 0 or 1.
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = testsupport::ExeResult;
+const auto RunGame = testsupport::RunBlastline;
 
 const std::string FIXTURES = BLASTLINE_FIXTURE_DIR "/cli";
 const std::string ASSETS = "--assets " + FIXTURES + " ";

@@ -3,13 +3,10 @@
 // with 2 gate copies each), through the executable and in-process.
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_check.h"
+#include "support/run_blastline.h"
 #include "tests/game/core_run.h"
 
 namespace game_test {
@@ -17,22 +14,8 @@ namespace {
 
 const std::string CHECKER_ROOT = (FixtureRoot() / "checker").string();
 
-struct ExeResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-ExeResult Blastline(const std::string& args) {
-    ExeResult r;
-    FILE* pipe = popen((std::string(BLASTLINE_EXE) + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testsupport::ExeResult;
+const auto Blastline = testsupport::RunBlastline;
 
 // Points the asset root at a folder for one test and back afterwards.
 class AssetRoot {

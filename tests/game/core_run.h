@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/app/engine.h"
+#include "support/temp_dir.h"
 #include "platform/scene/world.h"
 
 namespace game_test {
@@ -21,24 +22,8 @@ namespace game_test {
 inline std::filesystem::path FixtureRoot() { return std::filesystem::path(BLASTLINE_FIXTURE_DIR) / "game"; }
 inline std::filesystem::path RealAssets() { return BLASTLINE_ASSET_DIR; }
 
-// A new empty folder under the system's temp folder, removed by its owner.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "blastline-game-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// A new empty folder per test, removed afterwards.
+using TempDir = testsupport::TempDir;
 
 struct RunOptions {
     std::filesystem::path assets = FixtureRoot();

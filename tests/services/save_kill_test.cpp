@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/services/save_store.h"
-#include "services/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/services/log.h"
-#include "services/temp_dir.h"
+#include "support/temp_dir.h"
 
 using platform::SaveLoadError;
 using platform::SaveStore;

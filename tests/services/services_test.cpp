@@ -8,7 +8,7 @@
 
 #include "platform/app/engine.h"
 #include "platform/services/log.h"
-#include "services/temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
