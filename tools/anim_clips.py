@@ -16,6 +16,8 @@ import math
 import pathlib
 import sys
 
+from generated import write_or_check
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "assets" / "animation" / "clips"
 
@@ -383,19 +385,8 @@ def dump(c):
 def main():
     check = "--check" in sys.argv[1:]
     OUT.mkdir(parents=True, exist_ok=True)
-    stale = []
-    for name, make in CLIPS.items():
-        text = dump(make())
-        path = OUT / f"{name}.json"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("clips differ from tools/anim_clips.py: " + ", ".join(stale))
-        return 1
-    return 0
+    files = [(OUT / f"{name}.json", dump(make())) for name, make in CLIPS.items()]
+    return write_or_check(files, check, "tools/anim_clips.py")
 
 
 if __name__ == "__main__":

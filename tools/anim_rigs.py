@@ -17,6 +17,8 @@ import json
 import pathlib
 import sys
 
+from generated import write_or_check
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "assets" / "rigs"
 
@@ -159,19 +161,8 @@ def strip_empty(node):
 def main():
     check = "--check" in sys.argv[1:]
     OUT.mkdir(parents=True, exist_ok=True)
-    stale = []
-    for kind in KINDS:
-        text = json.dumps(strip_empty(rig(kind)), indent=1) + "\n"
-        path = OUT / f"{kind}.json"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("rigs differ from tools/anim_rigs.py: " + ", ".join(stale))
-        return 1
-    return 0
+    files = [(OUT / f"{kind}.json", json.dumps(strip_empty(rig(kind)), indent=1) + "\n") for kind in KINDS]
+    return write_or_check(files, check, "tools/anim_rigs.py")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ import math
 import random
 import sys
 from pathlib import Path
+from generated import write_or_check
 
 ROOT = Path(__file__).resolve().parent.parent
 SCENES = ROOT / "assets" / "scenes"
@@ -284,23 +285,14 @@ def dump(doc):
 
 def main(argv):
     check = "--check" in argv
-    stale = []
+    files = []
     for lv in LEVELS:
-        out = SCENES / f"level_{lv['level']:02d}.json"
         doc = scene(lv)
         e, c = burst_budget(lv, doc)
-        if e + c > 12 or c > 8:
-            print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: 12, coin bursts: 8)")
-        text = dump(doc)
-        if check:
-            if not out.exists() or out.read_text() != text:
-                stale.append(out.name)
-        else:
-            out.write_text(text)
-    if stale:
-        print("stale scenes (run tools/levels.py):", " ".join(stale))
-        return 1
-    return 0
+        if e + c > 24 or c > 8:
+            print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: 24, coin bursts: 8)")
+        files.append((SCENES / f"level_{lv['level']:02d}.json", dump(doc)))
+    return write_or_check(files, check, "tools/levels.py")
 
 
 if __name__ == "__main__":

@@ -111,7 +111,7 @@ struct Joint {
 };
 
 // A joint between two part bodies, in world terms at the moment it is made.
-struct JointSpec {
+struct JointSetup {
     bool hinge = false;
     Vec3 pivot{0};        // world
     Vec3 twistAxis{0, 1, 0};  // world; cone-twist: the twist axis
@@ -158,7 +158,7 @@ public:
     void RefreshBoxes();
 
     // --- Puppets.
-    int AddJoint(BodyState& parent, BodyState& child, const JointSpec& spec);
+    int AddJoint(BodyState& parent, BodyState& child, const JointSetup& joint);
     void RemoveJoint(int id);
     void SetFamily(SceneObject& root, uint32_t family);
     uint32_t NewFamily() { return ++lastFamily_; }

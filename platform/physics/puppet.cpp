@@ -218,16 +218,16 @@ void Puppet::Build() {
         Body* parent = BoneBody(cfg.parent);
         if (!child || !parent || !child->state_ || !parent->state_) continue;
         const SceneObject& bone = *parts_[i].bone.Get();
-        JointSpec spec;
-        spec.hinge = cfg.joint == JointKind::Hinge;
-        spec.pivot = bone.Position();
-        spec.twistAxis = bone.Rotation() * AxisVector(cfg.axis);
-        spec.hingeAxis = bone.Rotation() * cfg.hingeAxis;
-        spec.swing = cfg.swing * DEG;
-        spec.twist = cfg.twist * DEG;
-        spec.low = cfg.low * DEG;
-        spec.high = cfg.high * DEG;
-        parts_[i].joint = im.AddJoint(*parent->state_, *child->state_, spec);
+        JointSetup setup;
+        setup.hinge = cfg.joint == JointKind::Hinge;
+        setup.pivot = bone.Position();
+        setup.twistAxis = bone.Rotation() * AxisVector(cfg.axis);
+        setup.hingeAxis = bone.Rotation() * cfg.hingeAxis;
+        setup.swing = cfg.swing * DEG;
+        setup.twist = cfg.twist * DEG;
+        setup.low = cfg.low * DEG;
+        setup.high = cfg.high * DEG;
+        parts_[i].joint = im.AddJoint(*parent->state_, *child->state_, setup);
     }
 }
 
@@ -290,7 +290,7 @@ void Impl::AddPuppet(Puppet& p) {
 
 void Impl::RemovePuppet(Puppet& p) { puppets.erase(std::remove(puppets.begin(), puppets.end(), &p), puppets.end()); }
 
-int Impl::AddJoint(BodyState& a, BodyState& b, const JointSpec& j) {
+int Impl::AddJoint(BodyState& a, BodyState& b, const JointSetup& j) {
     // The joint frame: cone-twist twists about its X axis, a hinge turns about its Z axis.
     btVector3 main = ToBt(j.hinge ? j.hingeAxis : j.twistAxis);
     if (main.length2() < 1e-8f) main = btVector3(0, 1, 0);

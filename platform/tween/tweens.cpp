@@ -163,29 +163,17 @@ Tween Tweens::Move(SceneObject& object, const Vec3& to, float seconds) {
     return handle;
 }
 
-Tween Tweens::MoveX(SceneObject& object, float to, float seconds) {
+Tween Tweens::MoveAxis(SceneObject& object, int axis, float to, float seconds) {
     BLASTLINE_MAKE(MoveAxis, seconds);
     r.object = object.Self();
-    r.axis = 0;
+    r.axis = static_cast<uint8_t>(axis);
     r.to.x = to;
     return handle;
 }
 
-Tween Tweens::MoveY(SceneObject& object, float to, float seconds) {
-    BLASTLINE_MAKE(MoveAxis, seconds);
-    r.object = object.Self();
-    r.axis = 1;
-    r.to.x = to;
-    return handle;
-}
-
-Tween Tweens::MoveZ(SceneObject& object, float to, float seconds) {
-    BLASTLINE_MAKE(MoveAxis, seconds);
-    r.object = object.Self();
-    r.axis = 2;
-    r.to.x = to;
-    return handle;
-}
+Tween Tweens::MoveX(SceneObject& object, float to, float seconds) { return MoveAxis(object, 0, to, seconds); }
+Tween Tweens::MoveY(SceneObject& object, float to, float seconds) { return MoveAxis(object, 1, to, seconds); }
+Tween Tweens::MoveZ(SceneObject& object, float to, float seconds) { return MoveAxis(object, 2, to, seconds); }
 
 Tween Tweens::Rotate(SceneObject& object, const Quat& to, float seconds) {
     BLASTLINE_MAKE(Rotate, seconds);

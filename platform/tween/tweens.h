@@ -215,6 +215,9 @@ public:
     void Insert(TweenKey sequence, float atSeconds, TweenKey child, bool append);
 
 private:
+    // One axis of the world position (0 x, 1 y, 2 z); the other two follow the object.
+    Tween MoveAxis(SceneObject& object, int axis, float to, float seconds);
+
     World* world_;
     std::unique_ptr<Pool> pool_;
 };
