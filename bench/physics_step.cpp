@@ -43,8 +43,9 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-void Ours(benchmark::State& state) {
-    for (auto _ : state) {
+// One round of ours: the seconds of its steps.
+double Ours() {
+    {
         EngineConfig cfg;
         Engine engine(cfg);
         World& w = engine.GetWorld();
@@ -85,19 +86,21 @@ void Ours(benchmark::State& state) {
         }
         const auto t1 = std::chrono::steady_clock::now();
         g_allocsPerStep = static_cast<double>(benchalloc::Count() - allocsAtHalf) / (STEPS - STEPS / 2 + 1);
-        g_ours = std::min(g_ours, Seconds(t0, t1));
-        state.SetIterationTime(Seconds(t0, t1));
+        return Seconds(t0, t1);
     }
 }
 
-void RawBullet(benchmark::State& state) {
-    for (auto _ : state) {
+// One round of Bullet used directly, with the world settings ours uses: the seconds of its steps.
+double RawBullet() {
+    {
         btDefaultCollisionConfiguration config;
         btCollisionDispatcher dispatcher(&config);
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // As ours: Bullet refreshes the boxes of active bodies only (the walkers never sleep).
+        world.setForceUpdateAllAabbs(false);
         std::vector<std::unique_ptr<btCollisionShape>> shapes;
         std::vector<std::unique_ptr<btCollisionObject>> objects;
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(30, 0.5f, 30)));
@@ -171,15 +174,27 @@ void RawBullet(benchmark::State& state) {
         }
         const auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(begins);
-        g_raw = std::min(g_raw, Seconds(t0, t1));
-        state.SetIterationTime(Seconds(t0, t1));
         for (auto& o : objects) world.removeCollisionObject(o.get());
         world.removeRigidBody(floor.get());
+        return Seconds(t0, t1);
     }
 }
 
-BENCHMARK(RawBullet)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Rounds alternate (ours, raw, ours, raw ...), so that a change in the machine's
+// load falls on both sides alike; each side keeps its best round.
+void OursAndRawAlternating(benchmark::State& state) {
+    for (auto _ : state) {
+        const double ours = Ours();
+        const double raw = RawBullet();
+        g_ours = std::min(g_ours, ours);
+        g_raw = std::min(g_raw, raw);
+        state.SetIterationTime(ours + raw);
+        state.counters["ours_ms"] = ours * 1e3;
+        state.counters["raw_ms"] = raw * 1e3;
+    }
+}
+
+BENCHMARK(OursAndRawAlternating)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
