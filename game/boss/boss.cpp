@@ -155,7 +155,7 @@ void Boss::Damage(SceneObject& /*t*/) {
 void Boss::ChangeHp(int amount) {
     health -= amount;
     if (auto* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* effect = pool->GetObject(HIT_EFFECT_POOL)) {
+        if (SceneObject* effect = pool->GetObject(PoolId::HIT_EFFECT)) {
             const platform::Animator* a = animator.Get();
             effect->SetPosition(a ? a->Object().Position() : Object().Position());
             effect->SetActive(true);

@@ -55,7 +55,6 @@ public:
     platform::Ref<platform::SceneObject> helmet;  // may be empty
 
     static constexpr int HIT_DAMAGE = 25;
-    static constexpr int HIT_EFFECT_POOL = 11;
     static constexpr float ATTACK_TIME_SCALE = 0.4f;
     static constexpr float FIXED_STEP = 0.02f;          // seconds of the physics step at time scale 1
     static constexpr float SLOW_MOTION_SECONDS = 2.0f;  // real time

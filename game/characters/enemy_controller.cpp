@@ -97,7 +97,7 @@ void EnemyController::LookExtractionZone() {
 void EnemyController::Damage(SceneObject& /*t*/) {
     if (hit) return;
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* effect = pool->GetObject(11)) {
+        if (SceneObject* effect = pool->GetObject(PoolId::HIT_EFFECT)) {
             SceneObject* model = Model();
             effect->SetPosition(model ? model->Position() : Object().Position());
             effect->SetActive(true);
@@ -136,7 +136,7 @@ void EnemyController::Die() {
     }
     ActivePupet();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* number = pool->GetObject(2)) {
+        if (SceneObject* number = pool->GetObject(PoolId::POPUP)) {
             number->SetActive(true);
             if (auto* popup = number->GetComponent<PopupEffect>())
                 popup->Popup(Object().Position(), pointAmount);

@@ -150,7 +150,7 @@ platform::Routine PlayerController::SpawnWinParticle() {
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
-                if (SceneObject* confetti = pool->GetObject(7)) {
+                if (SceneObject* confetti = pool->GetObject(PoolId::CONFETTI)) {
                     confetti->SetPosition(c);
                     confetti->SetActive(true);
                 }

@@ -145,7 +145,7 @@ void PlayerController::Fire() {
     ObjectPoolManager* pool = ObjectPoolManager::Instance();
     if (SceneObject* points = firePoint.Get(); points && pool) {
         for (SceneObject* point : points->Children()) {
-            SceneObject* bomb = pool->GetObject(0);
+            SceneObject* bomb = pool->GetObject(PoolId::EXPLOSIVE);
             if (!bomb) continue;  // an exhausted pool skips this throw point
             bomb->SetPositionAndRotation(point->Position(), point->Rotation());
             bomb->SetActive(true);

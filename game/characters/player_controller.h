@@ -1,7 +1,7 @@
 #pragma once
 // PlayerController: the player's figure. It runs along the path, stands while the
 // finger is held and charges a throw (the arc under TrajectoryParent previews it),
-// throws one explosive from pool 0 out of each child of firePoint 0.1 s after the
+// throws one explosive from pool EXPLOSIVE out of each child of firePoint 0.1 s after the
 // release, and runs on delayMove later — fast while it catches up with the nearest
 // enemy. Its touch passes Damage on; dead zones, walls and blocks kill it; it dances
 // among confetti when the level is won; the boss's blow pushes it.

@@ -6,10 +6,7 @@
 // the manager's object, one parent per pool named like its template) survive
 // every scene load with it.
 //
-// Pool ids: 0 explosive item, 1 explosion effect, 2 floating number, 3 water
-// splash, 5 cannon ball, 6 landing marker of the arc, 7 confetti burst, 10 coin
-// burst, 11 hit effect; 4, 8 and 9 are free. An explosive's particleIndex may
-// name any pool.
+// The pool ids are the table PoolId (game/core/pool_ids.h).
 //
 // A copy is free exactly when its own active flag is off. GetObject hands out a
 // free copy as it lies in the pool (inactive, where it was last left) and does
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "game/core/instance_slot.h"
+#include "game/core/pool_ids.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/template.h"
 

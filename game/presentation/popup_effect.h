@@ -2,7 +2,7 @@
 // PopupEffect: the floating "x<amount>" where coins are earned (a coin, a chest,
 // a killed enemy). It swells, tilts a little to one side, drifts and fades out
 // about 0.35 s of scaled time after Popup, then switches itself off, which hands
-// it back to pool 2. The template carries this component and a WorldText on the
+// it back to pool POPUP. The template carries this component and a WorldText on the
 // same object. All its motion runs on scaled time.
 
 #include "platform/render/world_text.h"

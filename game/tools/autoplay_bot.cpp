@@ -200,7 +200,7 @@ void AutoplayBot::FireCannon() {
     aim.step = cannon->multiForce;
     aim.max = cannon->maxForce;
     aim.fireDelay = Cannon::FIRE_DELAY;
-    aim.flight = FlightOf(engine_, Cannon::BALL_POOL);
+    aim.flight = FlightOf(engine_, PoolId::CANNON_BALL);
     aim.target = &boss->Object();
     aim.minHold = CANNON_MIN_HOLD;
     aim.holdAtMax = true;

@@ -32,13 +32,6 @@ using platform::SceneProblem;
 namespace {
 
 constexpr const char* CROWD_NAME = "-----Enemys-----";
-constexpr int POOL_BOMB = 0;
-constexpr int POOL_POPUP = 2;
-constexpr int POOL_BALL = 5;
-constexpr int POOL_CONFETTI = 7;
-constexpr int POOL_COIN_BURST = 10;
-constexpr int POOL_HIT = 11;
-constexpr int POOL_COUNT = 12;             // the pool manager lists at least ids 0 to 11
 constexpr int WIN_CONFETTI = 6;            // bursts the player's win sets off
 constexpr float ENEMY_HALF_WIDTH = 0.35f;  // a runner's body reaches this far beside its origin
 
@@ -135,12 +128,12 @@ PoolBudget ReadPoolBudget() {
             SceneObject* o = t ? build.Object(*t) : nullptr;
             return o ? o->GetComponentInChildren<ExplosiveItem>(true) : nullptr;
         };
-        if (ExplosiveItem* bomb = explosive(POOL_BOMB)) {
+        if (ExplosiveItem* bomb = explosive(PoolId::EXPLOSIVE)) {
             b.bombCopies = static_cast<int>(bomb->offsetUpgrade.size());
             b.bombBurstPool = bomb->particleIndex;
             b.bombRange = bomb->explosiveRange;
         }
-        if (ExplosiveItem* ball = explosive(POOL_BALL))
+        if (ExplosiveItem* ball = explosive(PoolId::CANNON_BALL))
             b.ballCopies = static_cast<int>(ball->offsetUpgrade.size());
         b.found = true;
     } catch (const platform::SceneError& e) {
@@ -336,7 +329,7 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         else
             scene(message);
     };
-    if (static_cast<int>(budget.amount.size()) < POOL_COUNT)
+    if (static_cast<int>(budget.amount.size()) < PoolId::COUNT)
         scene("the pool manager lists " + std::to_string(budget.amount.size()) +
               " pools; the game takes ids 0 to 11" + from);
 
@@ -350,27 +343,27 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
             at(firePoint ? *firePoint : player->Object(), "the player has no throw point under firePoint");
         const int perThrowPoint = s.gates.empty() ? 1 : 1 + budget.bombCopies;
         bombs = throwPoints * perThrowPoint;
-        needPool(POOL_BOMB, bombs, firePoint ? firePoint : &player->Object(),
+        needPool(PoolId::EXPLOSIVE, bombs, firePoint ? firePoint : &player->Object(),
                  std::to_string(throwPoints) + " throw points x " + std::to_string(perThrowPoint) +
                      (s.gates.empty() ? " (no gates)" : " (the bomb and its copies at a gate)"));
-        needPool(POOL_CONFETTI, WIN_CONFETTI, &player->Object(), "the win sets off six confetti bursts");
+        needPool(PoolId::CONFETTI, WIN_CONFETTI, &player->Object(), "the win sets off six confetti bursts");
     }
     if (!s.cannons.empty()) {
-        needPool(POOL_BALL, 1, &s.cannons.front()->Object(), "the cannon fires a ball");
+        needPool(PoolId::CANNON_BALL, 1, &s.cannons.front()->Object(), "the cannon fires a ball");
         if (!s.gates.empty())
-            needPool(POOL_BOMB, std::max(bombs, budget.ballCopies), &s.cannons.front()->Object(),
+            needPool(PoolId::EXPLOSIVE, std::max(bombs, budget.ballCopies), &s.cannons.front()->Object(),
                      "a cannon ball through a gate makes its copies from pool 0");
     }
     if (bombs > 0)
         needPool(budget.bombBurstPool, bombs, firePoint,
                  "every bomb of a throw may burst at the same moment");
     const BurstReach reach = MostInOneBurst(s, budget.bombRange);
-    needPool(POOL_POPUP, reach.enemies + reach.coins, nullptr,
+    needPool(PoolId::POPUP, reach.enemies + reach.coins, nullptr,
              "one burst reaches " + std::to_string(reach.enemies) + " enemies and " +
                  std::to_string(reach.coins) + " coins, each shows its number");
-    needPool(POOL_HIT, reach.enemies, nullptr,
+    needPool(PoolId::HIT_EFFECT, reach.enemies, nullptr,
              "one burst hits " + std::to_string(reach.enemies) + " enemies");
-    needPool(POOL_COIN_BURST, reach.coins, nullptr,
+    needPool(PoolId::COIN_BURST, reach.coins, nullptr,
              "one burst collects " + std::to_string(reach.coins) + " coins");
 }
 

@@ -11,7 +11,7 @@
 //    gates "UpgradeWall", the cannon "Cannon", and a solid ground tagged "Ground";
 //  - every enemy a direct child of "-----Enemys-----" (which carries the
 //    EnemyContainer), every child of it an enemy;
-//  - pools that cover the most copies the level can have out at once: pool 0
+//  - pools that cover the most copies the level can have out at once: pool EXPLOSIVE
 //    holds throw points x gate copies (each bomb through a good gate flies on and
 //    makes one copy per offsetUpgrade entry), the bombs' burst effects as many,
 //    confetti six, floating numbers and hit effects the enemies and coins one
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/pool_ids.h"
 #include "platform/scene/scene_check.h"
 
 namespace game {
@@ -32,13 +33,13 @@ namespace game {
 // What the kept pool manager holds, read from the build's first scene.
 struct PoolBudget {
     bool found = false;
-    std::string source;       // the first scene's file, for messages
-    std::string problem;      // why nothing was found
-    std::vector<int> amount;  // copies per pool id
-    int bombCopies = 0;       // offsetUpgrade entries of the pool 0 bomb
-    int bombBurstPool = 1;    // particleIndex of the pool 0 bomb
-    float bombRange = 0;      // explosiveRange of the pool 0 bomb, units
-    int ballCopies = 0;       // offsetUpgrade entries of the pool 5 cannon ball (copies come from pool 0)
+    std::string source;                     // the first scene's file, for messages
+    std::string problem;                    // why nothing was found
+    std::vector<int> amount;                // copies per pool id
+    int bombCopies = 0;                     // offsetUpgrade entries of the bomb
+    int bombBurstPool = PoolId::EXPLOSION;  // particleIndex of the bomb
+    float bombRange = 0;                    // explosiveRange of the bomb, units
+    int ballCopies = 0;                     // offsetUpgrade entries of the cannon ball (copies are bombs)
 
     int Amount(int id) const {
         return id >= 0 && id < static_cast<int>(amount.size()) ? amount[static_cast<size_t>(id)] : 0;

@@ -91,7 +91,7 @@ void Cannon::Fire() {
     if (platform::Animator* a = animator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_FIRE);
 
     auto* pool = ObjectPoolManager::Instance();
-    SceneObject* ball = pool ? pool->GetObject(BALL_POOL) : nullptr;
+    SceneObject* ball = pool ? pool->GetObject(PoolId::CANNON_BALL) : nullptr;
     SceneObject* point = firePoint.Get();
     if (ball) {
         const SceneObject& from = point ? *point : Object();

@@ -3,7 +3,7 @@
 // player reaches the end of the path (ToggleCannon(false)); from then on holding
 // the pointer tilts the barrel up, shows the aiming arc and charges the shot's
 // force by `multiForce` every held frame (per frame, not per second) up to
-// `maxForce`; lifting it fires a cannon ball (pool 5) 0.1 s of scaled time later
+// `maxForce`; lifting it fires a cannon ball (pool CANNON_BALL) 0.1 s of scaled time later
 // and the cannon reloads for `fireRateDelay` s. A sword blow of the boss or an
 // enemy reaching it wrecks it: the intact model gives way to the broken one, whose
 // pieces (bodies on `cannonLayer`) fly off in the blow's direction.
@@ -54,7 +54,6 @@ public:
     static constexpr float TILT_SECONDS = 0.2f;
     static constexpr float WRECK_RADIUS = 2.0f;   // pieces within this of the cannon are pushed
     static constexpr float WRECK_UPWARDS = 5.0f;  // upwards modifier of the undirected wreck
-    static constexpr int BALL_POOL = 5;
 
     static Cannon* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<Cannon>& t);

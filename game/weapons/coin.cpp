@@ -25,11 +25,11 @@ void Coin::Damage(SceneObject& /*t*/) {
     const platform::Vec3 at = Object().Position();
 
     if (auto* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* burst = pool->GetObject(COIN_BURST_POOL)) {
+        if (SceneObject* burst = pool->GetObject(PoolId::COIN_BURST)) {
             burst->SetPosition(at);
             burst->SetActive(true);
         }
-        if (SceneObject* number = pool->GetObject(POPUP_POOL)) {
+        if (SceneObject* number = pool->GetObject(PoolId::POPUP)) {
             number->SetActive(true);
             if (auto* popup = number->GetComponent<PopupEffect>()) popup->Popup(at, 1);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Coin: a coin on the run that anything damaging collects once — the player's or
-// an enemy's touch, or a blast. It pays one coin with a burst (pool 10) and a
-// floating "x1" (pool 2), plays its pickup sound, vanishes at once and is
+// an enemy's touch, or a blast. It pays one coin with a burst (pool COIN_BURST) and a
+// floating "x1" (pool POPUP), plays its pickup sound, vanishes at once and is
 // destroyed 1.5 s of scaled time later, when the sound is over.
 
 #include "game/core/constant.h"
@@ -18,8 +18,6 @@ public:
     bool pick = false;                                 // set by the first Damage
     platform::Ref<platform::AudioSource> audioSource;  // its own, taken at creation
 
-    static constexpr int COIN_BURST_POOL = 10;
-    static constexpr int POPUP_POOL = 2;
     static constexpr float DESTROY_DELAY = 1.5f;
 
     static void Describe(platform::FieldTable<Coin>& t);

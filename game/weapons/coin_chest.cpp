@@ -79,7 +79,7 @@ void CoinChest::OpenChest() {
     const platform::Vec3 partsAt = opened ? opened->Position() : Object().Position();
 
     auto* pool = ObjectPoolManager::Instance();
-    if (SceneObject* burst = pool ? pool->GetObject(COIN_BURST_POOL) : nullptr) {
+    if (SceneObject* burst = pool ? pool->GetObject(PoolId::COIN_BURST) : nullptr) {
         burst->SetPosition(Object().Position());
         burst->SetActive(true);
     }
@@ -87,7 +87,7 @@ void CoinChest::OpenChest() {
         if (Body* body = r.Get()) body->AddExplosionForce(OPEN_POWER, partsAt, OPEN_RADIUS, OPEN_UPWARDS);
     }
 
-    SceneObject* number = pool ? pool->GetObject(POPUP_POOL) : nullptr;
+    SceneObject* number = pool ? pool->GetObject(PoolId::POPUP) : nullptr;
     if (number) number->SetActive(true);
     auto* rng = GetWorld().Service<platform::Random>();
     const int draw = rng ? rng->Range(0, static_cast<int>(Constant::ChestAmount.size())) : 0;

@@ -1,7 +1,7 @@
 #pragma once
 // CoinChest: a chest on the run. A hit on any chest opens every chest of the
 // level (each once): the lid model gives way to the loose parts, which are blown
-// up and apart, a burst (pool 10) and a floating number (pool 2) show the chest's
+// up and apart, a burst (pool COIN_BURST) and a floating number (pool POPUP) show the chest's
 // own random reward (one of Constant::ChestAmount), the coins are paid, and the
 // player's run stops as a win (CompleteStop acts only the first time).
 
@@ -28,8 +28,6 @@ public:
     static constexpr float OPEN_POWER = 250;  // explosion force on the loose parts, newtons
     static constexpr float OPEN_RADIUS = 2.0f;
     static constexpr float OPEN_UPWARDS = 3.0f;
-    static constexpr int COIN_BURST_POOL = 10;
-    static constexpr int POPUP_POOL = 2;
 
     static void Describe(platform::FieldTable<CoinChest>& t);
     void OnCreate() override;

@@ -83,7 +83,7 @@ void ExplosiveItem::HitUpgradeWall() {
     if (!pool) return;
     const Vec3 at = Object().Position();
     for (const Vec3& offset : offsetUpgrade) {
-        SceneObject* copy = pool->GetObject(BOMB_POOL);
+        SceneObject* copy = pool->GetObject(PoolId::EXPLOSIVE);
         if (!copy) continue;  // the pool is spent: this copy is skipped
         copy->SetPositionAndRotation(at + offset, platform::QuatIdentity());
         copy->SetActive(true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/characters/layer_mask.h"
+#include "game/core/pool_ids.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
@@ -31,11 +32,11 @@ public:
         _found.reserve(256);
         _hits.reserve(256);
     }
-    float explosiveTimeout = 3;   // scaled seconds from activation to the timed burst
-    float explosiveRange = 4;     // radius of the damage and push passes, units
-    float explosivePower = 1500;  // explosion force magnitude (plain force)
-    int particleIndex = 1;        // pool of the burst effect
-    LayerMask collideLayer;       // layers the damage pass searches
+    float explosiveTimeout = 3;             // scaled seconds from activation to the timed burst
+    float explosiveRange = 4;               // radius of the damage and push passes, units
+    float explosivePower = 1500;            // explosion force magnitude (plain force)
+    int particleIndex = PoolId::EXPLOSION;  // pool of the burst effect
+    LayerMask collideLayer;                 // layers the damage pass searches
     platform::Ref<platform::Body> rb;
     platform::Ref<platform::SceneObject> myTransform;
     bool explode = false;
@@ -45,7 +46,6 @@ public:
     static constexpr float PUSH_DELAY = 0.05f;  // scaled seconds from the burst to the push
     static constexpr float UPWARDS_MODIFIER = 10.0f;
     static constexpr float COPY_IMPULSE = 200.0f;  // world +z, given to each gate copy
-    static constexpr int BOMB_POOL = 0;
 
     static void Describe(platform::FieldTable<ExplosiveItem>& t);
 

@@ -32,7 +32,7 @@ void TEST_EXP::OnFrame() {
     if (!input || !input->KeyPressed(platform::Key::Space)) return;
     const platform::Vec3 at = Object().Position();
     if (auto* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* effect = pool->GetObject(EFFECT_POOL)) {
+        if (SceneObject* effect = pool->GetObject(PoolId::EXPLOSION)) {
             effect->SetPosition(at);
             effect->SetActive(true);
         }

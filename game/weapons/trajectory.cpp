@@ -31,7 +31,8 @@ void Trajectory::OnCreate() {
 void Trajectory::OnEnable() {
     if (platform::LineRenderer* line = _lineRenderer.Get()) line->SetPositionCount(0);
     platform::SceneObject* marker = nullptr;
-    if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) marker = pool->GetObject(MARKER_POOL);
+    if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
+        marker = pool->GetObject(PoolId::LANDING_MARKER);
     hitpoint = marker;
     if (marker) marker->SetActive(true);
 }

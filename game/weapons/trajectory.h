@@ -3,7 +3,7 @@
 // switches TrajectoryParent on while the finger is held) it recomputes, every frame,
 // the flight of a body of rb's mass given an impulse of initOffset × the thrower's
 // force × speceficMultiplier over one physics step, draws 20 points of it on the line
-// renderer and stands a landing marker from pool 6 at height 1 under its end.
+// renderer and stands a landing marker from pool LANDING_MARKER at height 1 under its end.
 // The explosive really falls at 1 + FALL_GRAVITY_MULTIPLIER times gravity; the arc
 // uses plain gravity, so scenes scale initOffset by 1/√3.5 to trace the same curve.
 
@@ -37,8 +37,6 @@ public:
     float stepTimePassed = 0;
     platform::Vec3 tempPos{0};
     float hitpointHeight = 1;
-
-    static constexpr int MARKER_POOL = 6;
 
     static Trajectory* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<Trajectory>& t);

@@ -19,7 +19,7 @@ BLASTLINE_COMPONENT(Water);
 void Water::OnTriggerBegin(platform::ContactVolume& other) {
     SceneObject& fell = other.Object();
     if (auto* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* splash = pool->GetObject(SPLASH_POOL)) {
+        if (SceneObject* splash = pool->GetObject(PoolId::WATER_SPLASH)) {
             splash->SetPosition(fell.Position() + spawnOffset);
             splash->SetActive(true);
         }

@@ -1,5 +1,5 @@
 #pragma once
-// Water: swallows whatever falls into its trigger, with a splash (pool 3) at the
+// Water: swallows whatever falls into its trigger, with a splash (pool WATER_SPLASH) at the
 // point of entry + spawnOffset. An enemy is removed whole (the object carrying its
 // EnemyController) and struck from the crowd's registry first, so the last one to
 // drown can still finish the level; it pays no coins. An explosive goes back to
@@ -13,8 +13,6 @@ namespace game {
 class Water : public platform::Component {
 public:
     platform::Vec3 spawnOffset{0, 0, 0};  // world units from the entry point
-
-    static constexpr int SPLASH_POOL = 3;
 
     static void Describe(platform::FieldTable<Water>& t);
     void OnTriggerBegin(platform::ContactVolume& other) override;

@@ -1,5 +1,5 @@
 #pragma once
-// WaterSplash: the splash effect of pool 3. Each time it is enabled it plays one
+// WaterSplash: the splash effect of pool WATER_SPLASH. Each time it is enabled it plays one
 // of the two splash sounds (ids 7 and 8, even odds) on its own audio source.
 
 #include "platform/scene/fields.h"

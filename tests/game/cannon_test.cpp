@@ -14,6 +14,7 @@
 using game::Cannon;
 using game::ForceDirection;
 using game::ObjectPoolManager;
+using game::PoolId;
 using game_test::GameRun;
 using platform::SceneObject;
 using platform::Vec3;
@@ -34,8 +35,8 @@ struct CannonRun : GameRun {
     // The first cannon ball in flight, or null.
     SceneObject* BallInFlight() {
         auto& pools = *ObjectPoolManager::Instance();
-        for (int i = 0; i < pools.PoolSize(Cannon::BALL_POOL); ++i) {
-            if (SceneObject* b = pools.Copy(Cannon::BALL_POOL, i); b->ActiveSelf()) return b;
+        for (int i = 0; i < pools.PoolSize(PoolId::CANNON_BALL); ++i) {
+            if (SceneObject* b = pools.Copy(PoolId::CANNON_BALL, i); b->ActiveSelf()) return b;
         }
         return nullptr;
     }

@@ -16,6 +16,8 @@
 
 namespace game_test {
 
+using game::PoolId;
+
 inline std::filesystem::path CrowdRoot() {
     return FixtureRoot() / "crowd";
 }

@@ -67,10 +67,10 @@ TEST_F(CrowdRun, TheLastHitKillsOnceAndPaysAtDeath) {
     EXPECT_EQ(e->myMaterial->color, e->deadColor);  // no flash at a one-hit death
     EXPECT_FALSE(e->GetComponent<platform::BoxVolume>()->IsActiveAndEnabled());
     EXPECT_EQ(crowd->GetEnemyCount(), 2);
-    EXPECT_EQ(ActiveInPool(2), 1);  // one floating number
+    EXPECT_EQ(ActiveInPool(PoolId::POPUP), 1);  // one floating number
     Hit(1);
     EXPECT_EQ(crowd->GetEnemyCount(), 2);
-    EXPECT_EQ(ActiveInPool(2), 1);
+    EXPECT_EQ(ActiveInPool(PoolId::POPUP), 1);
     platform::Ref<platform::SceneObject> body = &e->Object();
     run.Frames(299);
     EXPECT_TRUE(body);

@@ -46,19 +46,20 @@ TEST_F(PlayerRun, AReleaseThrowsOneExplosivePerThrowPointATenthOfASecondLater) {
     EXPECT_EQ(player->characterStatus, CharacterStatus::Firing);
     EXPECT_FALSE(player->TrajectoryParent->ActiveSelf());
     run.Frames(5);  // 5/60 s after the release: not yet
-    EXPECT_EQ(ActiveInPool(0), 0);
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 0);
     run.Frames(1);  // 6/60 s = 0.1 s
-    ASSERT_EQ(ActiveInPool(0), 3);
+    ASSERT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 3);
     EXPECT_FLOAT_EQ(player->fireForce, player->defaultFireForce);
     run.Frames(1);
     // All three leave with the charged impulse (22 on a 1 kg body), each from its own point.
     auto* pool = game::ObjectPoolManager::Instance();
     for (int i = 0; i < 3; ++i) {
-        auto* body = pool->Copy(0, i)->GetComponent<platform::Body>();
+        auto* body = pool->Copy(PoolId::EXPLOSIVE, i)->GetComponent<platform::Body>();
         EXPECT_NEAR(glm::length(body->Velocity()), 22.0f, 1.5f) << i;
     }
     const float xs[] = {-0.3f, 0.0f, 0.3f};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(pool->Copy(0, i)->Position().x, xs[i], 0.05f) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pool->Copy(PoolId::EXPLOSIVE, i)->Position().x, xs[i], 0.05f) << i;
 }
 
 // The reload counts from the throw, not from the release: holding on through it
@@ -68,7 +69,7 @@ TEST_F(PlayerRun, ChargingWaitsForFireRateDelayAfterTheThrow) {
     run.Frames(2);
     Release();
     run.Frames(7);  // Fire has run
-    ASSERT_EQ(ActiveInPool(0), 3);
+    ASSERT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 3);
     Press();
     run.Frames(28);  // 29 frames after Fire
     EXPECT_FLOAT_EQ(player->fireForce, 10.0f);

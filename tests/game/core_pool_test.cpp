@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/popup_effect.h"
+#include "game/weapons/explosive_item.h"
+#include "game/weapons/water_splash.h"
+#include "platform/render/particle_burst.h"
 #include "platform/services/log.h"
 #include "tests/game/core_run.h"
 
 using game::ObjectPoolManager;
+using game::PoolId;
 using game_test::GameRun;
 using platform::SceneObject;
 
@@ -14,6 +19,11 @@ struct PoolRun : GameRun {
     PoolRun() : GameRun(game_test::AtScene("scenes/pool_a.json")) { Frames(1); }
     ObjectPoolManager& Pools() { return *ObjectPoolManager::Instance(); }
 };
+
+template <typename C>
+bool Holds(const ObjectPoolManager& pools, int id) {
+    return pools.Copy(id, 0)->GetComponent<C>() != nullptr;
+}
 
 }  // namespace
 
@@ -102,4 +112,30 @@ TEST(ObjectPool, GrowingAPoolAddsFiveFreeKeptCopies) {
     EXPECT_EQ(added->Parent(), pools.PoolParent(1));
     ASSERT_FALSE(run.Engine().Scenes().LoadPathNow("scenes/pool_a.json"));
     EXPECT_NE(pools.Copy(1, 6), nullptr);  // survives the scene change with the pool
+}
+
+// The shipped pool manager against the id table: each id a taker asks for holds
+// copies of the kind that taker sets up, so a template moved in the list shows here.
+TEST(ObjectPool, TheGamesPoolsMatchTheIdTable) {
+    game_test::RunOptions o;
+    o.assets = game_test::RealAssets();
+    o.level = 0;
+    GameRun run(o);
+    run.Frames(1);
+    ObjectPoolManager* pools = ObjectPoolManager::Instance();
+    ASSERT_NE(pools, nullptr);
+    ASSERT_GE(pools->objectTemplate.size(), size_t(PoolId::COUNT));
+    ASSERT_GE(pools->amount.size(), size_t(PoolId::COUNT));
+    for (int id :
+         {PoolId::EXPLOSIVE, PoolId::EXPLOSION, PoolId::POPUP, PoolId::WATER_SPLASH, PoolId::CANNON_BALL,
+          PoolId::LANDING_MARKER, PoolId::CONFETTI, PoolId::COIN_BURST, PoolId::HIT_EFFECT})
+        ASSERT_GT(pools->PoolSize(id), 0) << "pool " << id;
+    EXPECT_TRUE(Holds<game::ExplosiveItem>(*pools, PoolId::EXPLOSIVE));
+    EXPECT_TRUE(Holds<game::ExplosiveItem>(*pools, PoolId::CANNON_BALL));
+    EXPECT_TRUE(Holds<game::PopupEffect>(*pools, PoolId::POPUP));
+    EXPECT_TRUE(Holds<game::WaterSplash>(*pools, PoolId::WATER_SPLASH));
+    for (int id : {PoolId::EXPLOSION, PoolId::CONFETTI, PoolId::COIN_BURST, PoolId::HIT_EFFECT})
+        EXPECT_TRUE(Holds<platform::ParticleBurst>(*pools, id)) << "pool " << id;
+    EXPECT_EQ(pools->Copy(PoolId::EXPLOSIVE, 0)->GetComponent<game::ExplosiveItem>()->particleIndex,
+              PoolId::EXPLOSION);
 }

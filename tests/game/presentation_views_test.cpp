@@ -14,18 +14,18 @@ using platform::Vec3;
 
 namespace {
 
-constexpr int POPUP_POOL = 2;  // in the fixture pools, as in the game's
-
 struct Revealed : GameRun {
     Revealed() : GameRun(AtLevel(0)) { Frames(60); }
     PopupEffect& TakePopup() {
-        platform::SceneObject* o = ObjectPoolManager::Instance()->GetObject(POPUP_POOL);
+        platform::SceneObject* o = ObjectPoolManager::Instance()->GetObject(PoolId::POPUP);
         o->SetActive(true);
         return *o->GetComponent<PopupEffect>();
     }
 };
 
-platform::VirtualCamera& Cam() { return *CameraController::Instance()->Camera(); }
+platform::VirtualCamera& Cam() {
+    return *CameraController::Instance()->Camera();
+}
 
 void ExpectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tol);

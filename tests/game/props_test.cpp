@@ -25,6 +25,7 @@
 #include "tests/game/core_run.h"
 
 using game::ObjectPoolManager;
+using game::PoolId;
 using game_test::GameRun;
 using platform::SceneObject;
 using platform::Vec3;
@@ -45,8 +46,8 @@ struct PropsRun : GameRun {
     std::multiset<std::string> Popups() {
         std::multiset<std::string> out;
         auto& pools = *ObjectPoolManager::Instance();
-        for (int i = 0; i < pools.PoolSize(2); ++i) {
-            SceneObject* p = pools.Copy(2, i);
+        for (int i = 0; i < pools.PoolSize(PoolId::POPUP); ++i) {
+            SceneObject* p = pools.Copy(PoolId::POPUP, i);
             if (p->ActiveSelf()) out.insert(p->GetComponent<platform::WorldText>()->Text());
         }
         return out;
@@ -143,17 +144,17 @@ TEST(BlockItem, RemembersTheEnemiesThatHoppedOverIt) {
 TEST(Water, RecyclesAnExplosiveWithoutABurst) {
     PropsRun run;
     auto& pools = *ObjectPoolManager::Instance();
-    SceneObject* bomb = pools.GetObject(0);
+    SceneObject* bomb = pools.GetObject(PoolId::EXPLOSIVE);
     bomb->SetPosition(Vec3(0, 2, 40));
     bomb->SetActive(true);
     bomb->GetComponent<platform::Body>()->SetVelocity(Vec3(0, -8, 0));
     run.Frames(30);
     EXPECT_FALSE(bomb->ActiveSelf());
     EXPECT_FALSE(bomb->GetComponent<game::ExplosiveItem>()->explode);
-    for (int i = 0; i < pools.PoolSize(1); ++i)
-        EXPECT_FALSE(pools.Copy(1, i)->ActiveSelf()) << "burst effect " << i;
+    for (int i = 0; i < pools.PoolSize(PoolId::EXPLOSION); ++i)
+        EXPECT_FALSE(pools.Copy(PoolId::EXPLOSION, i)->ActiveSelf()) << "burst effect " << i;
     // One splash, at the entry point raised by spawnOffset.
-    SceneObject* splash = pools.Copy(game::Water::SPLASH_POOL, 0);
+    SceneObject* splash = pools.Copy(PoolId::WATER_SPLASH, 0);
     EXPECT_TRUE(splash->ActiveSelf());
     EXPECT_NEAR(splash->Position().z, 40, 0.5);
     EXPECT_GT(splash->Position().y, bomb->Position().y + 0.4f);
@@ -198,7 +199,8 @@ TEST(FixedDistanceMaker, AlternatesItsChildrenLeftAndRight) {
 TEST(PoolTakers, SkipTheirEffectWhenThePoolIsSpent) {
     PropsRun run;
     auto& pools = *ObjectPoolManager::Instance();
-    for (int i = 0; i < pools.PoolSize(2); ++i) pools.Copy(2, i)->SetActive(true);  // every number in use
+    for (int i = 0; i < pools.PoolSize(PoolId::POPUP); ++i)
+        pools.Copy(PoolId::POPUP, i)->SetActive(true);  // every number in use
     auto* coin = run.Named("Coin")->GetComponent<game::Coin>();
     coin->Damage(run.Source("Player"));
     EXPECT_EQ(run.Coins(), 1);  // paid all the same

@@ -28,7 +28,7 @@ struct BombRun : ::testing::Test {
         ASSERT_NE(pool, nullptr);
     }
     ExplosiveItem* Launch(const Vec3& at) {
-        SceneObject* bomb = pool->GetObject(0);
+        SceneObject* bomb = pool->GetObject(PoolId::EXPLOSIVE);
         bomb->SetPosition(at);
         bomb->SetActive(true);
         return bomb->GetComponent<ExplosiveItem>();
@@ -52,8 +52,8 @@ TEST_F(BombRun, ABombThatMeetsNothingBurstsExactlyAtItsTimeout) {
     run.Frames(1);
     EXPECT_TRUE(bomb->explode);
     EXPECT_GT(bomb->Object().Position().y, 50.0f);
-    EXPECT_EQ(ActiveInPool(1), 1);  // the burst effect
-    run.Frames(3);                  // 0.05 s later it is put away
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSION), 1);  // the burst effect
+    run.Frames(3);                                  // 0.05 s later it is put away
     EXPECT_FALSE(bomb->Object().ActiveSelf());
 }
 
@@ -69,7 +69,7 @@ TEST_F(BombRun, ItBurstsOnceHoweverManyContactsSetItOff) {
     bomb->Explotion();
     bomb->Explotion();
     run.Frames(1);
-    EXPECT_EQ(ActiveInPool(1), 1);
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSION), 1);
     // Relaunched, it is armed afresh and its old timer is gone.
     bomb->Object().SetActive(false);
     bomb = Launch({0, 200, 0});
@@ -117,8 +117,8 @@ TEST_P(GatePass, AGateMultipliesByTheBombsOffsetsOrSwallowsIt) {
     platform::ContactVolume& gate = Gate(GetParam().amount);
     const platform::Ref<SceneObject> gateObject = &gate.Object();
     bomb->OnTriggerBegin(gate);
-    EXPECT_EQ(ActiveInPool(0), GetParam().bombsOut);
-    EXPECT_EQ(ActiveInPool(1), 0);  // no burst
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), GetParam().bombsOut);
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSION), 0);  // no burst
     run.Frames(1);
     EXPECT_FALSE(gateObject);
 }
@@ -129,20 +129,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, GatePass,
 TEST_F(BombRun, ACopyMultipliesAgainButTheBombThatPassedDoesNot) {
     ExplosiveItem* bomb = Launch({0, 50, 49});
     bomb->OnTriggerBegin(Gate(10));
-    ASSERT_EQ(ActiveInPool(0), 4);
+    ASSERT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 4);
     bomb->OnTriggerBegin(Gate(10));
-    EXPECT_EQ(ActiveInPool(0), 4);
-    ExplosiveItem* copy = pool->Copy(0, 1)->GetComponent<ExplosiveItem>();
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 4);
+    ExplosiveItem* copy = pool->Copy(PoolId::EXPLOSIVE, 1)->GetComponent<ExplosiveItem>();
     ASSERT_TRUE(copy->Object().ActiveSelf());
     copy->OnTriggerBegin(Gate(10));
-    EXPECT_EQ(ActiveInPool(0), 7);
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 7);
 }
 
 TEST_F(BombRun, AnExhaustedPoolSkipsTheCopiesItCannotGive) {
     for (int i = 0; i < 11; ++i) Launch({float(i) * 3, 50, 0});
-    ExplosiveItem* bomb = pool->Copy(0, 10)->GetComponent<ExplosiveItem>();
+    ExplosiveItem* bomb = pool->Copy(PoolId::EXPLOSIVE, 10)->GetComponent<ExplosiveItem>();
     bomb->OnTriggerBegin(Gate(5));  // one free bomb left for three copies
-    EXPECT_EQ(ActiveInPool(0), 12);
+    EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), 12);
     run.Frames(2);
 }
 
@@ -171,12 +171,12 @@ TEST_F(BombRun, TheArcTracesTheWorkedExample) {
     EXPECT_NEAR(p19.y, 0.0095f, 1e-6f);
     EXPECT_NEAR(p19.z, 0.19f, 1e-6f);
     // The marker stands at height 1 under the end; switching the arc off hands it back.
-    ASSERT_EQ(ActiveInPool(6), 1);
+    ASSERT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 1);
     SceneObject* marker = arc->hitpoint.Get();
     EXPECT_FLOAT_EQ(marker->Position().y, 1.0f);
     EXPECT_NEAR(marker->Position().z, line->GetPosition(19).z, 1e-5f);
     player->TrajectoryParent->SetActive(false);
-    EXPECT_EQ(ActiveInPool(6), 0);
+    EXPECT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 0);
 }
 
 // Labels and signs: the good chance is (goodUpgradeChance + 1) in 100.
