@@ -1,5 +1,7 @@
 #include "game/characters/enemy_data.h"
 
+#include <nlohmann/json.hpp>
+
 namespace game {
 
 void EnemyData::Describe(platform::FieldTable<EnemyData>& t) {

@@ -1,5 +1,7 @@
 #include "game/characters/layer_mask.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/project.h"
 
 namespace platform {
@@ -21,15 +23,18 @@ void FieldCodec<game::LayerMask>::Read(const Json& j, game::LayerMask& v, const 
     v.value = mask;
 }
 
-Json FieldCodec<game::LayerMask>::Write(const game::LayerMask& v) {
+void FieldCodec<game::LayerMask>::Write(const game::LayerMask& v, Json& out) {
     const auto project = ProjectSettings::Current();
     Json names = Json::array();
     for (int i = 0; i < 32; ++i) {
         if (!v.Contains(i)) continue;
-        if (project->layers[static_cast<size_t>(i)].empty()) return Json(v.value);
+        if (project->layers[static_cast<size_t>(i)].empty()) {
+            out = v.value;
+            return;
+        }
         names.push_back(project->layers[static_cast<size_t>(i)]);
     }
-    return names;
+    out = std::move(names);
 }
 
 }  // namespace platform

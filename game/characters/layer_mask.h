@@ -20,6 +20,6 @@ namespace platform {
 template <>
 struct FieldCodec<game::LayerMask> {
     static void Read(const Json& j, game::LayerMask& v, const ReadContext& ctx);
-    static Json Write(const game::LayerMask& v);
+    static void Write(const game::LayerMask& v, Json& out);
 };
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "game/characters/level_outcomes.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/app/engine.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "game/core/game_report.h"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "game/core/save_controller.h"
 #include "platform/app/engine.h"

@@ -1,5 +1,7 @@
 #include "game/core/haptic_table.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/fields.h"
 
 namespace game {

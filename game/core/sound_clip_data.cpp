@@ -1,5 +1,7 @@
 #include "game/core/sound_clip_data.h"
 
+#include <nlohmann/json.hpp>
+
 namespace game {
 
 std::shared_ptr<const SoundClipData> SoundClipData::LoadAsset(const platform::AssetSource& src) {

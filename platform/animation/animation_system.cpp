@@ -1,6 +1,7 @@
 #include "platform/animation/animation_system.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/animation/animator.h"
 #include "platform/animation/figure_renderer.h"

@@ -1,5 +1,7 @@
 #include "platform/animation/animator_controller.h"
 
+#include <nlohmann/json.hpp>
+
 namespace platform {
 namespace {
 

@@ -36,7 +36,7 @@
 // Unknown keys and bad values are errors naming the file and the JSON pointer.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

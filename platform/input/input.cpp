@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/engine.h"
 #include "platform/services/log.h"

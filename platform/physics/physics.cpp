@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/engine.h"
 #include "platform/physics/physics_bullet.h"

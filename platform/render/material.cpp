@@ -1,6 +1,7 @@
 #include "platform/render/material.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 

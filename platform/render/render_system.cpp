@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <SDL2/SDL.h>
+#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
 #include <system_error>

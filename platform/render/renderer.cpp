@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/render_queue.h"
 #include "platform/scene/scene_object.h"
 
@@ -27,11 +29,17 @@ void FieldCodec<MaterialSlot>::Read(const Json& j, MaterialSlot& v, const ReadCo
     ctx.Fail(std::string("expected a material path or object, found ") + JsonTypeName(j));
 }
 
-Json FieldCodec<MaterialSlot>::Write(const MaterialSlot& v) {
-    if (!v.instance && !v.shared) return nullptr;
+void FieldCodec<MaterialSlot>::Write(const MaterialSlot& v, Json& out) {
+    if (!v.instance && !v.shared) {
+        out = nullptr;
+        return;
+    }
     const Material& m = v.Current();
-    if (!v.instance && !m.assetPath.empty()) return m.assetPath;
-    return WriteStructFields(StructType<Material>(), &m);
+    if (!v.instance && !m.assetPath.empty()) {
+        out = m.assetPath;
+        return;
+    }
+    WriteStructFields(StructType<Material>(), &m, out);
 }
 
 MaterialSlot& Renderer::Slot0() {

@@ -40,7 +40,7 @@ struct FieldCodec<MaterialSlot> {
     // An asset path ("materials/enemy_red.json") or an inline material object.
     static void Read(const Json& j, MaterialSlot& v, const ReadContext& ctx);
     // The asset path when there is one, else the material's fields.
-    static Json Write(const MaterialSlot& v);
+    static void Write(const MaterialSlot& v, Json& out);
 };
 
 class Renderer : public Component {

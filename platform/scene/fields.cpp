@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
@@ -44,9 +45,9 @@ ReadContext ReadContext::At(size_t index) const {
     return ReadContext(file_, pointer_ + "/" + std::to_string(index), holder_, fixups_);
 }
 
-void ReadContext::Defer(std::string path, Fixup fixup) const {
+void ReadContext::Defer(std::string path, Fixup fixup, Accepts accepts) const {
     if (!fixups_) Fail("object references are not allowed here");
-    fixups_->push_back(PendingFixup{file_, pointer_, holder_, std::move(path), std::move(fixup)});
+    fixups_->push_back(PendingFixup{file_, pointer_, holder_, std::move(path), std::move(fixup), std::move(accepts)});
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
@@ -75,6 +76,51 @@ const char* JsonTypeName(const Json& j) {
     }
 }
 
+bool JsonIsNull(const Json& j) { return j.is_null(); }
+
+const std::string& JsonText(const Json& j, const ReadContext& ctx, const char* what) {
+    if (!j.is_string()) ctx.Fail(std::string("expected ") + what + ", found " + JsonTypeName(j));
+    return j.get_ref<const std::string&>();
+}
+
+size_t JsonListSize(const Json& j, const ReadContext& ctx) {
+    if (!j.is_array()) ctx.Fail(std::string("expected a list, found ") + JsonTypeName(j));
+    return j.size();
+}
+
+const Json& JsonItem(const Json& list, size_t i) { return list[i]; }
+
+int ReadEnumValue(const Json& j, const char* const* names, size_t count, const ReadContext& ctx) {
+    if (j.is_number_integer()) {
+        int v = 0;
+        FieldCodec<int>::Read(j, v, ctx);
+        return v;
+    }
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        for (size_t i = 0; i < count; ++i) {
+            if (s == names[i]) return static_cast<int>(i);
+        }
+        ctx.Fail("unknown value \"" + s + "\"");
+    }
+    ctx.Fail(std::string("expected a name or a number, found ") + JsonTypeName(j));
+}
+
+void JsonSetNull(Json& out) { out = nullptr; }
+void JsonSetText(Json& out, const std::string& text) { out = text; }
+void JsonSetInt(Json& out, int value) { out = value; }
+void JsonSetList(Json& out) { out = Json::array(); }
+Json& JsonAppend(Json& out) {
+    out.push_back(nullptr);
+    return out.back();
+}
+
+void FieldCodec<bool>::Read(const Json& j, bool& v, const ReadContext& ctx) {
+    if (!j.is_boolean()) ctx.Fail(std::string("expected true or false, found ") + JsonTypeName(j));
+    v = j.get<bool>();
+}
+void FieldCodec<bool>::Write(const bool& v, Json& out) { out = v; }
+
 void FieldCodec<int>::Read(const Json& j, int& v, const ReadContext& ctx) {
     constexpr double LOWEST = std::numeric_limits<int>::min();
     constexpr double HIGHEST = std::numeric_limits<int>::max();
@@ -99,17 +145,50 @@ void FieldCodec<int>::Read(const Json& j, int& v, const ReadContext& ctx) {
     }
     ctx.Fail(std::string("expected a whole number, found ") + JsonTypeName(j));
 }
+void FieldCodec<int>::Write(const int& v, Json& out) { out = v; }
+
+namespace {
+float ReadFloat(const Json& j, const ReadContext& ctx) {
+    if (!j.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonTypeName(j));
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        ctx.Fail("number out of range (" + j.dump() + ")");
+    }
+    return static_cast<float>(d);
+}
 
 void ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const ReadContext& ctx,
                 const char* what) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
         ctx.Fail(std::string("expected ") + what + ", found " + JsonTypeName(j));
     }
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) ctx.At(i).Fail(std::string("expected a number, found ") + JsonTypeName(j[i]));
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i) out[i] = ReadFloat(j[i], ctx.At(i));
 }
+}  // namespace
+
+void FieldCodec<float>::Read(const Json& j, float& v, const ReadContext& ctx) { v = ReadFloat(j, ctx); }
+void FieldCodec<float>::Write(const float& v, Json& out) { out = v; }
+
+void FieldCodec<std::string>::Read(const Json& j, std::string& v, const ReadContext& ctx) {
+    v = JsonText(j, ctx, "a text");
+}
+void FieldCodec<std::string>::Write(const std::string& v, Json& out) { out = v; }
+
+
+void FieldCodec<Vec2>::Read(const Json& j, Vec2& v, const ReadContext& ctx) { ReadFloats(j, &v.x, 2, 2, ctx, "[x, y]"); }
+void FieldCodec<Vec2>::Write(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+
+void FieldCodec<Vec3>::Read(const Json& j, Vec3& v, const ReadContext& ctx) {
+    ReadFloats(j, &v.x, 3, 3, ctx, "[x, y, z]");
+}
+void FieldCodec<Vec3>::Write(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+
+void FieldCodec<Quat>::Read(const Json& j, Quat& v, const ReadContext& ctx) {
+    Vec3 e;
+    ReadFloats(j, &e.x, 3, 3, ctx, "Euler degrees [x, y, z]");
+    v = EulerToQuat(e);
+}
+void FieldCodec<Quat>::Write(const Quat& v, Json& out) { FieldCodec<Vec3>::Write(QuatToEuler(v), out); }
 
 void FieldCodec<Color>::Read(const Json& j, Color& v, const ReadContext& ctx) {
     if (j.is_string()) {
@@ -131,12 +210,53 @@ void FieldCodec<Color>::Read(const Json& j, Color& v, const ReadContext& ctx) {
     ReadFloats(j, c, 3, 4, ctx, "a colour [r, g, b, a]");
     v = Color(c[0], c[1], c[2], c[3]);
 }
+void FieldCodec<Color>::Write(const Color& v, Json& out) { out = Json::array({v.r, v.g, v.b, v.a}); }
 
 std::string ObjectPathForWrite(const SceneObject* o) { return o ? "/" + o->Path() : std::string(); }
 
-Json FieldCodec<Ref<SceneObject>>::Write(const Ref<SceneObject>& v) {
+void FieldCodec<Ref<SceneObject>>::Read(const Json& j, Ref<SceneObject>& v, const ReadContext& ctx) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
+    Ref<SceneObject>* target = &v;
+    ctx.Defer(JsonText(j, ctx, "an object path"), [target](SceneObject* o) -> std::string {
+        if (!o) return "no object at this path";
+        *target = o;
+        return {};
+    });
+}
+
+void FieldCodec<Ref<SceneObject>>::Write(const Ref<SceneObject>& v, Json& out) {
     SceneObject* o = v.Get();
-    return o ? Json(ObjectPathForWrite(o)) : Json(nullptr);
+    out = o ? Json(ObjectPathForWrite(o)) : Json(nullptr);
+}
+
+namespace {
+std::string Number(double v) {
+    std::string s = Json(v).dump();
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+
+void CheckNumber(double v, const Range& range, const ReadContext& ctx) {
+    const bool low = range.lowOpen ? v > range.low : v >= range.low;
+    if (low && v <= range.high) return;
+    if (range.high < 1e300) {
+        ctx.Fail("must be from " + Number(range.low) + " to " + Number(range.high) + ", found " + Number(v));
+    }
+    ctx.Fail(std::string("must be ") + (range.lowOpen ? "above " : "at least ") + Number(range.low) + ", found " +
+             Number(v));
+}
+}  // namespace
+
+void CheckRange(float v, const Range& range, const ReadContext& ctx) { CheckNumber(v, range, ctx); }
+void CheckRange(int v, const Range& range, const ReadContext& ctx) { CheckNumber(v, range, ctx); }
+void CheckRange(const Vec2& v, const Range& range, const ReadContext& ctx) {
+    for (int i = 0; i < 2; ++i) CheckNumber(v[i], range, ctx.At(static_cast<size_t>(i)));
+}
+void CheckRange(const Vec3& v, const Range& range, const ReadContext& ctx) {
+    for (int i = 0; i < 3; ++i) CheckNumber(v[i], range, ctx.At(static_cast<size_t>(i)));
 }
 
 void ReadStructFields(const TypeInfo& type, void* target, const Json& j, const ReadContext& ctx) {
@@ -148,9 +268,14 @@ void ReadStructFields(const TypeInfo& type, void* target, const Json& j, const R
     }
 }
 
+void WriteStructFields(const TypeInfo& type, const void* target, Json& out) {
+    out = Json::object();
+    for (const auto& f : type.fields) f.write(target, out[f.name]);
+}
+
 Json WriteStructFields(const TypeInfo& type, const void* target) {
-    Json out = Json::object();
-    for (const auto& f : type.fields) out[f.name] = f.write(target);
+    Json out;
+    WriteStructFields(type, target, out);
     return out;
 }
 

@@ -20,7 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,6 +46,8 @@ public:
     // Object paths are resolved once the whole tree is built. `resolve` gets the
     // object (or null) and returns an error message, empty for success.
     using Fixup = std::function<std::string(SceneObject* found)>;
+    // Whether a component is of the type a reference asks for (null: any object will do).
+    using Accepts = std::function<bool(const Component&)>;
 
     ReadContext(std::string file, std::string pointer, SceneObject* holder,
                 std::vector<struct PendingFixup>* fixups)
@@ -56,7 +59,7 @@ public:
     ReadContext At(std::string_view key) const;
     ReadContext At(size_t index) const;
     [[noreturn]] void Fail(const std::string& message) const { throw SceneError(file_, pointer_, message); }
-    void Defer(std::string path, Fixup fixup) const;
+    void Defer(std::string path, Fixup fixup, Accepts accepts = nullptr) const;
 
 private:
     std::string file_;
@@ -71,6 +74,26 @@ struct PendingFixup {
     SceneObject* holder;  // the object the path is relative to
     std::string path;
     ReadContext::Fixup fixup;
+    ReadContext::Accepts accepts;
+};
+
+// The allowed values of a number field (each part of a vector, each entry of a list):
+//     t.Field("mass", &Body::mass, Above(0)).Field("amount", &Pools::amount, AtLeast(0));
+struct Range {
+    double low;
+    bool lowOpen;  // the bound itself is not allowed
+    double high;
+};
+constexpr Range Above(double low) { return {low, true, 1e300}; }
+constexpr Range AtLeast(double low) { return {low, false, 1e300}; }
+constexpr Range Between(double low, double high) { return {low, false, high}; }
+
+// A problem a type's own rule finds in its decoded values: the field it lies in
+// (with an index into that field's list, or -1) and what is wrong.
+struct FieldProblem {
+    std::string field;
+    int index = -1;
+    std::string message;
 };
 
 // Writing values back (the round-trip of a field table).
@@ -79,7 +102,7 @@ struct WriteContext {};
 struct FieldInfo {
     std::string name;
     std::function<void(void* target, const Json& value, const ReadContext& ctx)> read;
-    std::function<Json(const void* target)> write;
+    std::function<void(const void* target, Json& out)> write;
 };
 
 struct MethodInfo {
@@ -93,6 +116,8 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // null for plain structs
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Rules over several decoded values, checked when a description loads.
+    std::vector<std::function<std::optional<FieldProblem>(const void* target)>> checks;
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
 };
@@ -104,146 +129,129 @@ struct EnumNames {
 };
 
 // ------------------------------------------------------------------ codecs
+//
+// A codec reads one kind of value from JSON and writes it back. The codecs here
+// see JSON only through the functions below (defined in fields.cpp), so that a
+// component's header and Describe need no JSON header.
+
+const char* JsonTypeName(const Json& j);
+bool JsonIsNull(const Json& j);
+// The text of `j`; fails "expected <what>, found ..." when it is not one.
+const std::string& JsonText(const Json& j, const ReadContext& ctx, const char* what);
+// The length of list `j`; fails when it is not a list.
+size_t JsonListSize(const Json& j, const ReadContext& ctx);
+const Json& JsonItem(const Json& list, size_t i);
+// An enum value by name (one of `names`) or by number.
+int ReadEnumValue(const Json& j, const char* const* names, size_t count, const ReadContext& ctx);
+
+void JsonSetNull(Json& out);
+void JsonSetText(Json& out, const std::string& text);
+void JsonSetInt(Json& out, int value);
+// Makes `out` an empty list.
+void JsonSetList(Json& out);
+// Appends a null to list `out` and returns it to be written.
+Json& JsonAppend(Json& out);
 
 template <class V, class = void>
 struct FieldCodec;
 
-const char* JsonTypeName(const Json& j);
-
 template <>
 struct FieldCodec<bool> {
-    static void Read(const Json& j, bool& v, const ReadContext& ctx) {
-        if (!j.is_boolean()) ctx.Fail(std::string("expected true or false, found ") + JsonTypeName(j));
-        v = j.get<bool>();
-    }
-    static Json Write(const bool& v) { return v; }
+    static void Read(const Json& j, bool& v, const ReadContext& ctx);
+    static void Write(const bool& v, Json& out);
 };
 
 template <>
 struct FieldCodec<int> {
     static void Read(const Json& j, int& v, const ReadContext& ctx);
-    static Json Write(const int& v) { return v; }
+    static void Write(const int& v, Json& out);
 };
 
+// Finite numbers only: a value beyond the float range is refused, not made infinite.
 template <>
 struct FieldCodec<float> {
-    static void Read(const Json& j, float& v, const ReadContext& ctx) {
-        if (!j.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonTypeName(j));
-        v = j.get<float>();
-    }
-    static Json Write(const float& v) { return v; }
+    static void Read(const Json& j, float& v, const ReadContext& ctx);
+    static void Write(const float& v, Json& out);
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(const Json& j, std::string& v, const ReadContext& ctx) {
-        if (!j.is_string()) ctx.Fail(std::string("expected a text, found ") + JsonTypeName(j));
-        v = j.get<std::string>();
-    }
-    static Json Write(const std::string& v) { return v; }
+    static void Read(const Json& j, std::string& v, const ReadContext& ctx);
+    static void Write(const std::string& v, Json& out);
 };
-
-void ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const ReadContext& ctx,
-                const char* what);
 
 template <>
 struct FieldCodec<Vec2> {
-    static void Read(const Json& j, Vec2& v, const ReadContext& ctx) { ReadFloats(j, &v.x, 2, 2, ctx, "[x, y]"); }
-    static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void Read(const Json& j, Vec2& v, const ReadContext& ctx);
+    static void Write(const Vec2& v, Json& out);
 };
 
 template <>
 struct FieldCodec<Vec3> {
-    static void Read(const Json& j, Vec3& v, const ReadContext& ctx) {
-        ReadFloats(j, &v.x, 3, 3, ctx, "[x, y, z]");
-    }
-    static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void Read(const Json& j, Vec3& v, const ReadContext& ctx);
+    static void Write(const Vec3& v, Json& out);
 };
 
 template <>
 struct FieldCodec<Quat> {
-    static void Read(const Json& j, Quat& v, const ReadContext& ctx) {
-        Vec3 e;
-        ReadFloats(j, &e.x, 3, 3, ctx, "Euler degrees [x, y, z]");
-        v = EulerToQuat(e);
-    }
-    static Json Write(const Quat& v) { return FieldCodec<Vec3>::Write(QuatToEuler(v)); }
+    static void Read(const Json& j, Quat& v, const ReadContext& ctx);
+    static void Write(const Quat& v, Json& out);
 };
 
 template <>
 struct FieldCodec<Color> {
     static void Read(const Json& j, Color& v, const ReadContext& ctx);
-    static Json Write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Write(const Color& v, Json& out);
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const Json& j, E& v, const ReadContext& ctx) {
         const auto& names = EnumNames<E>::names;
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return;
-        }
-        if (j.is_string()) {
-            const std::string s = j.get<std::string>();
-            for (size_t i = 0; i < names.size(); ++i) {
-                if (s == names[i]) {
-                    v = static_cast<E>(static_cast<int>(i));
-                    return;
-                }
-            }
-            ctx.Fail("unknown value \"" + s + "\"");
-        }
-        ctx.Fail(std::string("expected a name or a number, found ") + JsonTypeName(j));
+        v = static_cast<E>(ReadEnumValue(j, names.data(), names.size(), ctx));
     }
-    static Json Write(const E& v) {
+    static void Write(const E& v, Json& out) {
         const auto& names = EnumNames<E>::names;
         const auto i = static_cast<size_t>(v);
-        if (i < names.size()) return names[i];
-        return static_cast<int>(v);
-    }
-};
-
-template <>
-struct FieldCodec<Ref<SceneObject>> {
-    static void Read(const Json& j, Ref<SceneObject>& v, const ReadContext& ctx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
+        if (i < names.size()) {
+            JsonSetText(out, names[i]);
+        } else {
+            JsonSetInt(out, static_cast<int>(v));
         }
-        if (!j.is_string()) ctx.Fail(std::string("expected an object path, found ") + JsonTypeName(j));
-        Ref<SceneObject>* target = &v;
-        ctx.Defer(j.get<std::string>(), [target](SceneObject* o) -> std::string {
-            if (!o) return "no object at this path";
-            *target = o;
-            return {};
-        });
     }
-    static Json Write(const Ref<SceneObject>& v);
 };
 
 std::string ObjectPathForWrite(const SceneObject* o);
 
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static void Read(const Json& j, Ref<SceneObject>& v, const ReadContext& ctx);
+    static void Write(const Ref<SceneObject>& v, Json& out);
+};
+
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Read(const Json& j, Ref<T>& v, const ReadContext& ctx) {
-        if (j.is_null()) {
+        if (JsonIsNull(j)) {
             v = nullptr;
             return;
         }
-        if (!j.is_string()) ctx.Fail(std::string("expected an object path, found ") + JsonTypeName(j));
         Ref<T>* target = &v;
-        ctx.Defer(j.get<std::string>(), [target](SceneObject* o) -> std::string {
+        ctx.Defer(JsonText(j, ctx, "an object path"), [target](SceneObject* o) -> std::string {
             if (!o) return "no object at this path";
             T* c = o->template GetComponent<T>();
             if (!c) return "the object at this path has no such component";
             *target = c;
             return {};
-        });
+        }, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     }
-    static Json Write(const Ref<T>& v) {
+    static void Write(const Ref<T>& v, Json& out) {
         T* c = v.Get();
-        return c ? Json(ObjectPathForWrite(&c->Object())) : Json(nullptr);
+        if (c) {
+            JsonSetText(out, ObjectPathForWrite(&c->Object()));
+        } else {
+            JsonSetNull(out);
+        }
     }
 };
 
@@ -252,31 +260,45 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 template <class T>
 struct FieldCodec<std::shared_ptr<const T>, std::void_t<decltype(&T::LoadAsset)>> {
     static void Read(const Json& j, std::shared_ptr<const T>& v, const ReadContext& ctx) {
-        if (j.is_null()) {
+        if (JsonIsNull(j)) {
             v = nullptr;
             return;
         }
-        if (!j.is_string()) ctx.Fail(std::string("expected an asset path, found ") + JsonTypeName(j));
-        v = Assets::Get<T>(j.get<std::string>(), ctx.File(), ctx.Pointer());
+        v = Assets::Get<T>(JsonText(j, ctx, "an asset path"), ctx.File(), ctx.Pointer());
     }
-    static Json Write(const std::shared_ptr<const T>& v) { return v ? Json(v->assetPath) : Json(nullptr); }
+    static void Write(const std::shared_ptr<const T>& v, Json& out) {
+        if (v) {
+            JsonSetText(out, v->assetPath);
+        } else {
+            JsonSetNull(out);
+        }
+    }
 };
 
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static void Read(const Json& j, std::vector<V>& v, const ReadContext& ctx) {
-        if (!j.is_array()) ctx.Fail(std::string("expected a list, found ") + JsonTypeName(j));
+        const size_t n = JsonListSize(j, ctx);
         v.clear();
-        v.resize(j.size());
+        v.resize(n);
         // Deferred references point into the vector: it must not move after this.
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<V>::Read(j[i], v[i], ctx.At(i));
+        for (size_t i = 0; i < n; ++i) FieldCodec<V>::Read(JsonItem(j, i), v[i], ctx.At(i));
     }
-    static Json Write(const std::vector<V>& v) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(FieldCodec<V>::Write(e));
-        return out;
+    static void Write(const std::vector<V>& v, Json& out) {
+        JsonSetList(out);
+        for (const auto& e : v) FieldCodec<V>::Write(e, JsonAppend(out));
     }
 };
+
+// Range checks for the number kinds (a vector's parts, a list's entries).
+void CheckRange(float v, const Range& range, const ReadContext& ctx);
+void CheckRange(int v, const Range& range, const ReadContext& ctx);
+void CheckRange(const Vec2& v, const Range& range, const ReadContext& ctx);
+void CheckRange(const Vec3& v, const Range& range, const ReadContext& ctx);
+template <class V>
+void CheckRange(const std::vector<V>& v, const Range& range, const ReadContext& ctx) {
+    for (size_t i = 0; i < v.size(); ++i) CheckRange(v[i], range, ctx.At(i));
+}
 
 template <class C>
 class FieldTable;
@@ -289,7 +311,7 @@ template <class S>
 struct FieldCodec<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<Component, S> &&
                                       std::is_invocable_v<decltype(&S::Describe), FieldTable<S>&>>> {
     static void Read(const Json& j, S& v, const ReadContext& ctx);
-    static Json Write(const S& v);
+    static void Write(const S& v, Json& out);
 };
 
 // ------------------------------------------------------------------ tables
@@ -323,7 +345,32 @@ public:
             [member](void* t, const Json& j, const ReadContext& ctx) {
                 FieldCodec<V>::Read(j, FieldTarget<C>(t)->*member, ctx);
             },
-            [member](const void* t) { return FieldCodec<V>::Write(FieldTarget<C>(t)->*member); }});
+            [member](const void* t, Json& out) { FieldCodec<V>::Write(FieldTarget<C>(t)->*member, out); }});
+        return *this;
+    }
+
+    // A number field with its allowed values; a value outside them is a load error.
+    template <class V, class B>
+    FieldTable& Field(std::string name, V B::*member, Range range) {
+        static_assert(std::is_base_of_v<B, C>);
+        info_.fields.push_back(FieldInfo{
+            std::move(name),
+            [member, range](void* t, const Json& j, const ReadContext& ctx) {
+                V& v = FieldTarget<C>(t)->*member;
+                FieldCodec<V>::Read(j, v, ctx);
+                CheckRange(v, range, ctx);
+            },
+            [member](const void* t, Json& out) { FieldCodec<V>::Write(FieldTarget<C>(t)->*member, out); }});
+        return *this;
+    }
+
+    // A rule over several fields, checked once all of a description's values are read:
+    //     t.Check([](const Pools& p) -> std::optional<FieldProblem> { ... });
+    template <class F>
+    FieldTable& Check(F rule) {
+        info_.checks.push_back([rule](const void* t) -> std::optional<FieldProblem> {
+            return rule(*FieldTarget<C>(t));
+        });
         return *this;
     }
 
@@ -371,6 +418,7 @@ const TypeInfo& StructType() {
 }
 
 void ReadStructFields(const TypeInfo& type, void* target, const Json& j, const ReadContext& ctx);
+void WriteStructFields(const TypeInfo& type, const void* target, Json& out);
 Json WriteStructFields(const TypeInfo& type, const void* target);
 
 template <class S>
@@ -381,10 +429,10 @@ void FieldCodec<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<Com
 }
 
 template <class S>
-Json FieldCodec<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<Component, S> &&
+void FieldCodec<S, std::enable_if_t<std::is_class_v<S> && !std::is_base_of_v<Component, S> &&
                                     std::is_invocable_v<decltype(&S::Describe), FieldTable<S>&>>>::
-    Write(const S& v) {
-    return WriteStructFields(StructType<S>(), &v);
+    Write(const S& v, Json& out) {
+    WriteStructFields(StructType<S>(), &v, out);
 }
 
 // ------------------------------------------------------------------ registry

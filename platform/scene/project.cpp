@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -29,7 +30,7 @@ std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(const AssetSou
     auto p = std::make_shared<ProjectSettings>();
     p->assetPath = src.path;
     const Json j = src.ReadJson();
-    p->raw = j;
+    p->raw = std::make_shared<const Json>(j);
     if (!j.is_object()) src.Fail("", "expected an object");
     p->tags.push_back("Untagged");
     if (j.contains("tags")) {

@@ -17,7 +17,7 @@ struct ProjectSettings {
     std::vector<std::string> tags;              // "Untagged" is always there
     std::array<std::string, 32> layers;         // empty names are unused layers
     std::array<uint32_t, 32> collisionMask{};   // bit j of entry i: layers i and j touch
-    Json raw;                                   // the whole file, for systems with settings of their own
+    std::shared_ptr<const Json> raw;  // the whole file, for systems with settings of their own
 
     bool HasTag(const std::string& tag) const;
     int LayerIndex(const std::string& name) const;  // -1 when unknown

@@ -1,6 +1,7 @@
 #include "platform/scene/scene_manager.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/scene/world.h"
 #include "platform/services/log.h"

@@ -1,6 +1,7 @@
 #include "platform/scene/template.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "platform/scene/project.h"
@@ -50,7 +51,7 @@ void ReadComponents(Json& list, const std::string& file, const std::string& ptr,
             const std::string fptr = cptr + "/" + it.key();
             const FieldInfo* f = type->FindField(it.key());
             if (!f) throw SceneError(file, fptr, "unknown field \"" + it.key() + "\" of " + typeName);
-            FieldValue fv{f, std::move(it.value()), file, fptr};
+            FieldValue fv{f, std::make_shared<const Json>(std::move(it.value())), file, fptr};
             bool replaced = false;
             for (auto& existing : target->fields) {
                 if (existing.field == f) {
@@ -222,7 +223,7 @@ void FillTree(World& world, const ObjectDesc& d, SceneObject* o, std::vector<Pen
         Component* raw = o->AddComponent(cd.type->create());
         for (const auto& fv : cd.fields) {
             try {
-                fv.field->read(raw, fv.value, ReadContext(fv.file, fv.pointer, o, &fixups));
+                fv.field->read(raw, *fv.value, ReadContext(fv.file, fv.pointer, o, &fixups));
             } catch (const SceneError&) {
                 throw;
             } catch (const std::exception& e) {

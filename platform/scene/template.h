@@ -26,7 +26,7 @@ class SceneObject;
 
 struct FieldValue {
     const FieldInfo* field;
-    Json value;
+    std::shared_ptr<const Json> value;  // shared by every description made from this one
     std::string file;
     std::string pointer;
 };

@@ -1,6 +1,7 @@
 #include "platform/services/services.h"
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <ctime>

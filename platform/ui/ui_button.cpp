@@ -1,6 +1,7 @@
 #include "platform/ui/ui_button.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/scene/scene_object.h"
 #include "platform/services/log.h"
@@ -58,13 +59,12 @@ void FieldCodec<UiListener>::Read(const Json& j, UiListener& v, const ReadContex
         if (!FindOfType(*o, target->type)) return "the object at this path has no " + target->component;
         target->object = o;
         return {};
-    });
+    }, [type = v.type](const Component& c) { return c.Type() == type; });
 }
 
-Json FieldCodec<UiListener>::Write(const UiListener& v) {
-    Json out = {{"object", ObjectPathForWrite(v.object.Get())}, {"component", v.component}, {"method", v.method}};
+void FieldCodec<UiListener>::Write(const UiListener& v, Json& out) {
+    out = {{"object", ObjectPathForWrite(v.object.Get())}, {"component", v.component}, {"method", v.method}};
     if (v.handler && v.handler->takesInt) out["argument"] = v.argument;
-    return out;
 }
 
 void UiButton::Describe(FieldTable<UiButton>& t) {

@@ -43,7 +43,7 @@ struct UiListener {
 template <>
 struct FieldCodec<UiListener> {
     static void Read(const Json& j, UiListener& v, const ReadContext& ctx);
-    static Json Write(const UiListener& v);
+    static void Write(const UiListener& v, Json& out);
 };
 
 class UiButton : public UiElement {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -272,7 +273,7 @@ TEST_F(AnimationTest, ASceneCanStartAnAnimatorInAnyState) {
         ComponentDesc& animatorDesc = t.root.components.front();
         ASSERT_EQ(animatorDesc.type->name, "Animator");
         animatorDesc.fields.push_back(
-            FieldValue{animatorDesc.type->FindField("startState"), Json(state), "test", "/components/0/startState"});
+            FieldValue{animatorDesc.type->FindField("startState"), std::make_shared<const Json>(state), "test", "/components/0/startState"});
         SceneObject* model = world.Instantiate(t);
         Frames(1);
         EXPECT_TRUE(model->GetComponent<Animator>()->GetCurrentStateInfo().IsName(

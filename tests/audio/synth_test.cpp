@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/scene/assets.h"

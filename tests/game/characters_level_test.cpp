@@ -1,6 +1,7 @@
 // The first level as shipped, played headless through the menu: four scripted
 // throws win it; tapping Play and nothing else loses it to the truck. The run
 // report lists each level's ending.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "game/characters/level_outcomes.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/renderer.h"
 #include "platform/scene/fields.h"

@@ -1,6 +1,7 @@
 #include "platform/services/services.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <cstdio>
