@@ -1,21 +1,51 @@
 #include "game/weapons/trajectory.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
+#include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
+#include "game/core/pool_ids.h"
+#include "game/weapons/explosive_item.h"
 #include "platform/physics/body.h"
+#include "platform/physics/contact_volume.h"
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/world.h"
 
 namespace game {
 
+using platform::SceneObject;
 using platform::Vec3;
+
+ProjectileFlight ProjectileFlight::Of(const SceneObject& projectile) {
+    ProjectileFlight f;
+    if (const auto* body = projectile.GetComponent<platform::Body>()) {
+        f.mass = body->mass > 0 ? body->mass : 1.0f;
+        f.drag = std::max(0.0f, body->drag);
+        f.useGravity = body->useGravity;
+    }
+    if (const auto* sphere = projectile.GetComponent<platform::SphereVolume>()) {
+        const Vec3 s = glm::abs(projectile.LossyScale());
+        f.radius = sphere->radius * std::max({s.x, s.y, s.z});
+    }
+    if (const auto* bomb = projectile.GetComponent<ExplosiveItem>()) {
+        f.extraFall = Constant::FALL_GRAVITY_MULTIPLIER;
+        f.burstRadius = bomb->explosiveRange;
+        f.fuse = bomb->explosiveTimeout;
+    }
+    return f;
+}
 
 void Trajectory::Describe(platform::FieldTable<Trajectory>& t) {
     t.Field("initOffset", &Trajectory::initOffset)
         .Field("speceficMultiplier", &Trajectory::speceficMultiplier)
-        .Field("isPlayer", &Trajectory::isPlayer);
+        .Field("isPlayer", &Trajectory::isPlayer)
+        .Field("throwPoints", &Trajectory::throwPoints)
+        .Field("projectilePool", &Trajectory::projectilePool)
+        .Field("landingLayer", &Trajectory::landingLayer);
 }
 BLASTLINE_COMPONENT(Trajectory);
 
@@ -23,29 +53,86 @@ void Trajectory::OnCreate() {
     instance_.Set(*this);
     _lineRenderer = GetComponent<platform::LineRenderer>();
     rb = GetComponent<platform::Body>();
-    hitpointHeight = 1.0f;
     _linePoints.reserve(static_cast<size_t>(std::max(_lineSegmentCount, 0)));
+    _steps.reserve(256);
+    _paths.emplace_back(_lineRenderer.Get());
 }
 
-// The thrower starts charging: no old arc, and a fresh marker (none when the pool is spent).
+// The thrower starts charging: no old path, and fresh markers (none when the pool is spent).
 void Trajectory::OnEnable() {
-    if (platform::LineRenderer* line = _lineRenderer.Get()) line->SetPositionCount(0);
-    platform::SceneObject* marker = nullptr;
-    if (ObjectPoolManager* pool = ObjectPoolManager::Instance())
-        marker = pool->GetObject(PoolId::LANDING_MARKER);
-    hitpoint = marker;
-    if (marker) marker->SetActive(true);
+    _flight = ProjectileFlight{};
+    if (platform::Body* body = rb.Get()) _flight.mass = body->mass > 0 ? body->mass : 1.0f;
+    ObjectPoolManager* pool = ObjectPoolManager::Instance();
+    if (pool && pool->PoolSize(projectilePool) > 0) {
+        if (const SceneObject* projectile = pool->Copy(projectilePool, 0)) _flight = ProjectileFlight::Of(*projectile);
+    }
+    CountThrowPoints();
+    for (const auto& path : _paths) {
+        if (platform::LineRenderer* line = path.Get()) line->SetPositionCount(0);
+    }
+    TakeMarkers();
+}
+
+void Trajectory::OnDisable() {
+    for (const auto& marker : _markers) {
+        if (SceneObject* m = marker.Get()) m->SetActive(false);
+    }
+    _markers.clear();
+    hitpoint = nullptr;
+}
+
+// One marker per throw point, as long as the pool lasts.
+void Trajectory::TakeMarkers() {
+    ObjectPoolManager* pool = ObjectPoolManager::Instance();
+    for (size_t i = _markers.size(); pool && i < _points.size(); ++i) {
+        SceneObject* marker = pool->GetObject(PoolId::LANDING_MARKER);
+        if (!marker) break;
+        marker->SetActive(true);
+        _markers.emplace_back(marker);
+    }
+    hitpoint = _markers.empty() ? nullptr : _markers.front().Get();
+}
+
+// This frame's throw points, and a path for each: the first is the arc's own line,
+// the others are made beside it once, with its look.
+void Trajectory::CountThrowPoints() {
+    _points.clear();
+    if (SceneObject* points = throwPoints.Get()) {
+        if (points->ChildCount() == 0) {
+            _points.push_back(points);
+        } else {
+            _points.assign(points->Children().begin(), points->Children().end());
+        }
+    }
+    const platform::LineRenderer* look = _lineRenderer.Get();
+    while (look && _paths.size() < _points.size()) {
+        SceneObject* extra = GetWorld().CreateObject(Object().name + " " + std::to_string(_paths.size()), &Object());
+        auto* line = extra->AddComponent<platform::LineRenderer>();
+        line->width = look->width;
+        line->color = look->color;
+        line->endColor = look->endColor;
+        _paths.emplace_back(line);
+    }
 }
 
 void Trajectory::OnFrame() {
     const float f = ThrowerForce() * speceficMultiplier;
-    UpdateTrajectory(initOffset * f, rb.Get(), Object().Position());
-    SerHitpointPosition();
-}
-
-void Trajectory::OnDisable() {
-    if (platform::SceneObject* marker = hitpoint.Get()) marker->SetActive(false);
-    hitpoint = nullptr;
+    CountThrowPoints();
+    if (_markers.size() < _points.size()) TakeMarkers();
+    if (_points.empty()) {
+        UpdateTrajectory(initOffset * f, _flight, Object().Position());
+        if (platform::LineRenderer* line = _lineRenderer.Get()) line->SetPositions(_linePoints);
+        SerHitpointPosition(0);
+        return;
+    }
+    for (size_t i = 0; i < _points.size(); ++i) {
+        const SceneObject& point = *_points[i];
+        UpdateTrajectory(point.Forward() * f, _flight, point.Position());
+        if (i < _paths.size()) {
+            if (platform::LineRenderer* line = _paths[i].Get()) line->SetPositions(_linePoints);
+        }
+        SerHitpointPosition(i);
+    }
 }
 
 float Trajectory::ThrowerForce() const {
@@ -56,35 +143,95 @@ float Trajectory::ThrowerForce() const {
     return LevelActors::CannonForce();
 }
 
-// The flight of a body of the arc's mass given F over one physics step, under plain
-// gravity; point i is where it is i/N of the way through its return to launch height.
-void Trajectory::UpdateTrajectory(const Vec3& force, platform::Body* body, const Vec3& start) {
-    const float m = body && body->mass > 0 ? body->mass : 1.0f;
-    const float dt = Time().FixedDeltaTime();
-    const auto* physics = GetWorld().Service<platform::Physics>();
-    const float g = physics ? physics->Gravity().y : -9.81f;
-    velocity = force / m * dt;
-    flightDuration = g != 0 ? 2.0f * velocity.y / g : 0.0f;
-    stepTime = _lineSegmentCount > 0 ? flightDuration / static_cast<float>(_lineSegmentCount) : 0.0f;
-    _linePoints.clear();
-    for (int i = 0; i < _lineSegmentCount; ++i) {
-        stepTimePassed = stepTime * static_cast<float>(i);
-        const float s = stepTimePassed;
-        _linePoints.push_back(start -
-                              Vec3(velocity.x * s, velocity.y * s - 0.5f * g * s * s, velocity.z * s));
-    }
-    if (platform::LineRenderer* line = _lineRenderer.Get()) {
-        line->SetPositionCount(static_cast<int>(_linePoints.size()));
-        line->SetPositions(_linePoints);
-    }
+const platform::LineRenderer* Trajectory::Path(size_t i) const {
+    return i < _paths.size() ? _paths[i].Get() : nullptr;
 }
 
-void Trajectory::SerHitpointPosition() {
-    const platform::LineRenderer* line = _lineRenderer.Get();
-    if (!line) return;
-    const Vec3 last = line->GetPosition(line->PositionCount() - 1);
-    tempPos = Vec3(last.x, hitpointHeight, last.z);
-    if (platform::SceneObject* marker = hitpoint.Get()) marker->SetPosition(tempPos);
+// The flight as the physics will fly it: each step the explosive's extra fall and
+// gravity change the velocity, drag takes its share, then the body moves by the new
+// velocity. Every few steps the stretch flown is tested against landingLayer, along
+// the projectile's underside, so the flight ends where its sphere first touches.
+Vec3 Trajectory::UpdateTrajectory(const Vec3& impulse, const ProjectileFlight& projectile, const Vec3& start) {
+    constexpr int STEPS_PER_TEST = 4;
+    auto* physics = GetWorld().Service<platform::Physics>();
+    const float dt = std::max(Time().FixedDeltaTime(), 1e-4f);
+    const Vec3 g = physics ? physics->Gravity() : Vec3(0, -9.81f, 0);
+    const Vec3 a = (projectile.useGravity ? g : Vec3(0)) + Vec3(0, g.y * projectile.extraFall, 0);
+    const float keep = std::exp(-projectile.drag * dt);
+    const Vec3 under(0, projectile.radius, 0);
+    velocity = impulse / std::max(projectile.mass, 1e-4f);
+
+    const int steps = std::clamp(static_cast<int>(std::lround(projectile.fuse / dt)), 1, MAX_STEPS);
+    _steps.clear();
+    _steps.push_back(start);
+    Vec3 v = velocity, x = start;
+    float end = static_cast<float>(steps);  // the landing, in steps from the launch (fractional)
+    landed = false;
+    platform::RaycastHit hit;
+    for (int n = 1; n <= steps && !landed; ++n) {
+        v = (v + a * dt) * keep;
+        x += v * dt;
+        _steps.push_back(x);
+        if (n % STEPS_PER_TEST != 0 && n != steps) continue;
+        const int from = n - 1 - (n - 1) % STEPS_PER_TEST;
+        const Vec3 a0 = _steps[static_cast<size_t>(from)] - under, chord = x - under - a0;
+        const float length = glm::length(chord);
+        if (physics && length > 1e-5f &&
+            physics->Raycast(a0, chord, length, hit, landingLayer.value, /*includeTriggers=*/true)) {
+            landed = true;
+            end = static_cast<float>(from) + static_cast<float>(n - from) * (hit.distance / length);
+            tempPos = hit.point;
+        }
+    }
+    auto at = [&](float s) {
+        const float clamped = std::clamp(s, 0.0f, static_cast<float>(_steps.size() - 1));
+        const auto i = static_cast<size_t>(clamped);
+        if (i + 1 >= _steps.size()) return _steps.back();
+        return glm::mix(_steps[i], _steps[i + 1], clamped - static_cast<float>(i));
+    };
+    float rest = -1e9f;  // after the touch the body slides along what it landed on
+    if (landed) {
+        // The physics sees the touch in the step after the sphere first overlaps what it
+        // lands on, and the burst follows that step: the body bursts a step or two on.
+        rest = tempPos.y + projectile.radius;
+        end = std::ceil(end) + 1.0f;
+        while (_steps.size() <= static_cast<size_t>(end)) {
+            v = (v + a * dt) * keep;
+            _steps.push_back(_steps.back() + v * dt);
+        }
+    }
+    auto on = [&](float s) {
+        Vec3 p = at(s);
+        p.y = std::max(p.y, rest);
+        return p;
+    };
+    const Vec3 burst = on(end);
+    if (landed) {
+        tempPos = Vec3(burst.x, tempPos.y, burst.z);
+    } else {
+        // The fuse ends it in mid-air: the marker lies on whatever is under the burst.
+        tempPos = physics && physics->Raycast(burst, Vec3(0, -1, 0), 200.0f, hit, landingLayer.value, true)
+                      ? hit.point
+                      : burst - under;
+    }
+    flightDuration = end * dt;
+    const int n = std::max(_lineSegmentCount, 2);
+    stepTime = flightDuration / static_cast<float>(n - 1);
+    _linePoints.clear();
+    for (int i = 0; i < n; ++i) {
+        stepTimePassed = stepTime * static_cast<float>(i);
+        _linePoints.push_back(on(end * static_cast<float>(i) / static_cast<float>(n - 1)));
+    }
+    return burst;
+}
+
+void Trajectory::SerHitpointPosition(size_t i) {
+    if (i >= _markers.size()) return;
+    SceneObject* marker = _markers[i].Get();
+    if (!marker) return;
+    marker->SetPosition(tempPos + Vec3(0, MARKER_LIFT, 0));
+    const float r = std::max(_flight.burstRadius, 0.5f);
+    marker->SetLocalScale(Vec3(r, 1, r));
 }
 
 }  // namespace game

@@ -146,37 +146,27 @@ TEST_F(BombRun, AnExhaustedPoolSkipsTheCopiesItCannotGive) {
     run.Frames(2);
 }
 
-// initOffset (0, 1, 1), multiplier 1, force 50, mass 1, step 0.02, gravity −10:
-// v = (0, 1, 1), T = −0.2, step −0.01; point 10 = start + (0, 0.05, 0.1);
-// point 19 = start + (0, 0.0095, 0.19).
-TEST_F(BombRun, TheArcTracesTheWorkedExample) {
-    run.Engine().Get<platform::Physics>()->SetGravity({0, -10, 0});
+// Three throw points and two markers in the pool: three paths, two markers, and
+// switching the preview off hands both back.
+TEST_F(BombRun, EachThrowPointGetsAPathAndAMarkerWhileThePoolLasts) {
     game::PlayerController* player = game::PlayerController::Instance();
-    player->fireForce = 50;
-    player->TrajectoryParent->SetActive(true);
     auto* arc = player->TrajectoryParent->GetComponent<game::Trajectory>();
-    arc->initOffset = {0, 1, 1};
+    arc->throwPoints = player->firePoint;
+    player->fireForce = 20;
+    player->TrajectoryParent->SetActive(true);
     run.Frames(1);
-    const Vec3 start = arc->Object().Position();
-    const auto* line = arc->Object().GetComponent<platform::LineRenderer>();
-    ASSERT_EQ(line->PositionCount(), 20);
-    EXPECT_NEAR(arc->velocity.y, 1.0f, 1e-6f);
-    EXPECT_NEAR(arc->flightDuration, -0.2f, 1e-6f);
-    EXPECT_NEAR(arc->stepTime, -0.01f, 1e-7f);
-    const Vec3 p0 = line->GetPosition(0) - start, p10 = line->GetPosition(10) - start,
-               p19 = line->GetPosition(19) - start;
-    EXPECT_NEAR(glm::length(p0), 0.0f, 1e-6f);
-    EXPECT_NEAR(p10.y, 0.05f, 1e-6f);
-    EXPECT_NEAR(p10.z, 0.1f, 1e-6f);
-    EXPECT_NEAR(p19.y, 0.0095f, 1e-6f);
-    EXPECT_NEAR(p19.z, 0.19f, 1e-6f);
-    // The marker stands at height 1 under the end; switching the arc off hands it back.
-    ASSERT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 1);
-    SceneObject* marker = arc->hitpoint.Get();
-    EXPECT_FLOAT_EQ(marker->Position().y, 1.0f);
-    EXPECT_NEAR(marker->Position().z, line->GetPosition(19).z, 1e-5f);
+    ASSERT_EQ(arc->PathCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(arc->Path(i)->PositionCount(), 20);
+    EXPECT_EQ(arc->Markers().size(), 2u);
+    EXPECT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 2);
+    // Every path starts at its own throw point and the outer ones end apart.
+    EXPECT_LT(glm::distance(arc->Path(0)->GetPosition(0), player->firePoint->Child(0)->Position()), 1e-4f);
+    EXPECT_GT(arc->Path(2)->GetPosition(19).x - arc->Path(0)->GetPosition(19).x, 0.5f);
     player->TrajectoryParent->SetActive(false);
     EXPECT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 0);
+    player->TrajectoryParent->SetActive(true);
+    run.Frames(1);
+    EXPECT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 2);
 }
 
 // Labels and signs: the good chance is (goodUpgradeChance + 1) in 100.
