@@ -41,4 +41,15 @@ void AudioManager::Play(int id) {
     source->Play();  // from the start, cutting whatever the source was playing
 }
 
+
+void AudioManager::PlayOneShot(int id) {
+    platform::AudioSource* source = _audioSource.Get();
+    auto clip = GetAudio(id);
+    if (source && clip) source->PlayOneShot(std::move(clip));
+}
+
+void AudioManager::PlayEffect(int id) {
+    if (AudioManager* audio = Instance()) audio->PlayOneShot(id);
+}
+
 }  // namespace game

@@ -6,7 +6,11 @@
 // MUTES the game; no entry means sound on).
 //
 // Sound ids: 0 win of a bonus level, 1 win of a normal level, 2 death, 3 throw,
-// 4 running loop, 5 and 6 free, 7 and 8 water splashes (one of the two at random).
+// 4 running loop, 5 and 6 free, 7 and 8 water splashes (one of the two at random),
+// 9 a burst, 10 a cannon shot, 11 a bomb passing a good gate, 12 a bad gate
+// swallowing one. Bursts, shots and gates are layered over each other (PlayOneShot),
+// so a volley is heard whole; the listener volume, and so the mute switch, holds
+// for them as for every sound.
 
 #include <memory>
 
@@ -29,6 +33,10 @@ public:
     static constexpr int SOUND_RUN = 4;
     static constexpr int SOUND_SPLASH_FIRST = 7;
     static constexpr int SOUND_SPLASH_LAST = 8;
+    static constexpr int SOUND_EXPLOSION = 9;
+    static constexpr int SOUND_CANNON_SHOT = 10;
+    static constexpr int SOUND_GATE = 11;
+    static constexpr int SOUND_GATE_SWALLOW = 12;
 
     static AudioManager* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<AudioManager>& t);
@@ -38,6 +46,10 @@ public:
 
     // Plays clip `id` from its start on the manager's own source.
     void Play(int id);
+    // Plays clip `id` once over whatever the manager's source is playing.
+    void PlayOneShot(int id);
+    // Plays `id` through the level's manager, when the level has one.
+    static void PlayEffect(int id);
     // Clip `id`, or null (logged) for an id the table does not have.
     std::shared_ptr<const platform::AudioClip> GetAudio(int id) const;
 

@@ -29,6 +29,7 @@ void GameReport::AddToReport(nlohmann::json& report) {
     report["coins"] = coins;
     if (report.contains("haptics")) report["hapticPatterns"] = report["haptics"];
     report["haptics"] = haptics_;
+    report["bursts"] = bursts_;
 }
 
 BLASTLINE_SYSTEM(GameReport, GameReport::ORDER);

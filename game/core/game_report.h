@@ -3,6 +3,7 @@
 //   coins    the coin total in the save store at exit (null when none is stored)
 //   haptics  the haptic ids the game played, in order (the haptics service's
 //            pattern names move to hapticPatterns)
+//   bursts   how many explosives burst (the engine's audio.byClip counts their sound)
 // The analytics events are the services' own `analytics` lines.
 // An engine system (order 85, after the services it reads), reached by the
 // game's components as GetWorld().Service<GameReport>().
@@ -25,12 +26,15 @@ public:
 
     void RecordHaptic(int id) { haptics_.push_back(id); }
     const std::vector<int>& Haptics() const { return haptics_; }
+    void RecordBurst() { ++bursts_; }
+    int64_t Bursts() const { return bursts_; }
 
     void AddToReport(nlohmann::json& report) override;
 
 private:
     platform::Engine& engine_;
     std::vector<int> haptics_;
+    int64_t bursts_ = 0;
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // VibrationManager: plays haptic patterns by haptic id, unless the saved switch
 // turns haptics off (a stored true for VibrateEnable means OFF; no entry means on).
-// Haptic ids: 5 is the press of any button; 0 to 4 are free.
+// Haptic ids: 5 is the press of any button, 6 a burst (a light pulse, at most one
+// every BURST_PULSE_GAP real seconds however many bombs go off); 0 to 4 are free.
 
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     bool VibrateEnable = true;                    // true when haptics are on; read from the save before the first frame
 
     static constexpr int HAPTIC_BUTTON = 5;
+    static constexpr int HAPTIC_BURST = 6;
+    static constexpr double BURST_PULSE_GAP = 0.08;
 
     static VibrationManager* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<VibrationManager>& t);
@@ -28,9 +31,12 @@ public:
     void OnStart() override;
 
     void DoVibrate(int id);
+    // The pulse of a burst, through the level's manager when it has one.
+    static void BurstPulse();
 
 private:
     static inline SceneInstance<VibrationManager> instance_;
+    double _lastBurstPulse = -1e9;  // real seconds
 };
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #include "game/weapons/cannon.h"
 
+#include "game/core/audio_manager.h"
+
 #include <string>
 
 #include "game/characters/player_controller.h"
+#include "game/core/audio_manager.h"
 #include "game/core/object_pool_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -102,6 +105,7 @@ void Cannon::Fire() {
             body->SetVelocity(Vec3(0));  // a body re-enabled from the pool starts at rest
             body->AddForce(ball->Forward() * fireForce, platform::ForceMode::Impulse);
         }
+        AudioManager::PlayEffect(AudioManager::SOUND_CANNON_SHOT);
     }
     fireForce = defaultFireForce;
     StartRoutine(Reload());

@@ -2,8 +2,11 @@
 
 #include "game/boss/boss.h"
 #include "game/characters/enemy_controller.h"
+#include "game/core/audio_manager.h"
 #include "game/core/constant.h"
+#include "game/core/game_report.h"
 #include "game/core/object_pool_manager.h"
+#include "game/core/vibration_manager.h"
 #include "game/weapons/upgrade_wall.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collision.h"
@@ -65,10 +68,12 @@ void ExplosiveItem::OnTriggerBegin(platform::ContactVolume& other) {
     if (tag == Constant::UPGRADEWALL) {
         SceneObject& gate = other.Object();
         GetWorld().Destroy(&gate);
+        const UpgradeWall* wall = gate.GetComponent<UpgradeWall>();
+        const bool swallows = !Upgrade && (!wall || wall->amount <= 0);
+        AudioManager::PlayEffect(swallows ? AudioManager::SOUND_GATE_SWALLOW : AudioManager::SOUND_GATE);
         if (Upgrade) return;
         Upgrade = true;
-        const UpgradeWall* wall = gate.GetComponent<UpgradeWall>();
-        if (!wall || wall->amount <= 0) {
+        if (swallows) {
             Object().SetActive(false);  // a bad gate swallows it: no burst
             return;
         }
@@ -119,6 +124,9 @@ void ExplosiveItem::Explotion() {
         }
     }
     CallAfter(PUSH_DELAY, &ExplosiveItem::DelayEXP);
+    AudioManager::PlayEffect(AudioManager::SOUND_EXPLOSION);
+    VibrationManager::BurstPulse();
+    if (auto* report = GetWorld().Service<GameReport>()) report->RecordBurst();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
         if (SceneObject* effect = pool->GetObject(particleIndex)) {
             effect->SetPosition(centre);

@@ -30,9 +30,10 @@ float ClampPitch(float p) { return std::clamp(p, 0.01f, 4.0f); }
 float ClampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
-Audio::Audio() = default;
+Audio::Audio() { playsByClip_.reserve(CLIP_ROOM); }
 
 Audio::Audio(Engine& engine) : world_(&engine.GetWorld()) {
+    playsByClip_.reserve(CLIP_ROOM);
     const EngineConfig& cfg = engine.Config();
     muted_ = cfg.mute;
     if (cfg.headless) {
@@ -81,6 +82,7 @@ Audio::VoiceId Audio::Start(const PlayParams& params, AudioSource* owner, float 
             0.0,       Ref<AudioSource>(owner), owner != nullptr, oneShot, std::max(0.0f, volumeScale), 0};
     if (nextId_ == 0) nextId_ = 1;
     ++playCount_;
+    CountPlay(v.clip->Name());
     const float gain = v.volume * v.volumeScale;
     if (device_) v.alSource = device_->Play(v.clip, gain, v.pitch, v.loop);
     if (capture_) {
@@ -191,12 +193,32 @@ void Audio::ReadInput() {
     if (world_) Advance(world_->Time().UnscaledDeltaTime());
 }
 
+void Audio::CountPlay(const std::string& clip) {
+    for (auto& [name, count] : playsByClip_) {
+        if (name == clip) {
+            ++count;
+            return;
+        }
+    }
+    playsByClip_.emplace_back(clip, 1);
+}
+
+uint64_t Audio::PlayCount(const std::string& clip) const {
+    for (const auto& [name, count] : playsByClip_) {
+        if (name == clip) return count;
+    }
+    return 0;
+}
+
 void Audio::AddToReport(nlohmann::json& report) {
+    nlohmann::json byClip = nlohmann::json::object();
+    for (const auto& [name, count] : playsByClip_) byClip[name] = count;
     report["audio"] = {{"device", device_ ? device_->Name() : std::string("null")},
                        {"plays", playCount_},
                        {"playing", voices_.size()},
                        {"listenerGain", listenerGain_},
-                       {"muted", muted_}};
+                       {"muted", muted_},
+                       {"byClip", byClip}};
 }
 
 void Listener::SetGain(World& world, float gain) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app/system.h"
@@ -68,6 +69,8 @@ public:
     // True when an OpenAL device is open (false: the null device).
     bool HasDevice() const;
     uint64_t PlayCount() const { return playCount_; }
+    // Plays of the clip named `clip` since start (reports: audio.byClip).
+    uint64_t PlayCount(const std::string& clip) const;
 
     // Moves every voice on by `seconds` of real time (the frame loop does this once a frame).
     void Advance(double seconds);
@@ -90,6 +93,10 @@ private:
     float listenerGain_ = 1;
     bool muted_ = false;
     uint64_t playCount_ = 0;
+    void CountPlay(const std::string& clip);
+    static constexpr size_t CLIP_ROOM = 64;
+    // Plays by clip name, for the report, in first-play order; room for CLIP_ROOM clips up front.
+    std::vector<std::pair<std::string, uint64_t>> playsByClip_;
     AudioCapture* capture_ = nullptr;
 };
 

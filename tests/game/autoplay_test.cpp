@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -142,6 +143,33 @@ TEST(AutoplayLevels, ReportListsThePlayedLevels) {
     EXPECT_EQ(report["levels"][0]["outcome"], "won");
     EXPECT_GT(report["levels"][0]["seconds"].get<double>(), 0.0);
 }
+
+// Every burst, cannon shot and gate is heard through the sound table, and a burst
+// gives a light pulse: the report counts the plays by clip.
+struct HeardCase {
+    int level;
+    const char* scene;
+    std::vector<std::string> clips;  // each played at least once
+};
+class AutoplaySounds : public ::testing::TestWithParam<HeardCase> {};
+
+TEST_P(AutoplaySounds, EveryBurstShotAndGateIsHeard) {
+    BotRun run(GetParam().level, true);
+    ASSERT_NE(run.bot, nullptr);
+    ASSERT_TRUE(run.PlayFor(WIN_SECONDS.at(GetParam().scene)));
+    const auto report = run.engine->Report();
+    const auto& byClip = report["audio"]["byClip"];
+    const int64_t bursts = report["bursts"].get<int64_t>();
+    EXPECT_GT(bursts, 0);
+    EXPECT_EQ(byClip.value("explosion", int64_t{0}), bursts) << byClip.dump();
+    for (const std::string& clip : GetParam().clips) EXPECT_GT(byClip.value(clip, 0), 0) << clip;
+    const auto haptics = report["haptics"].get<std::vector<int>>();
+    EXPECT_GT(std::count(haptics.begin(), haptics.end(), 6), 0);  // the bursts' pulse
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplaySounds,
+                         ::testing::Values(HeardCase{0, "scenes/level_01.json", {"gate"}},
+                                           HeardCase{3, "scenes/level_04.json", {"cannon_shot"}}));
 
 // The bot's stepped flight against the real bomb thrown on flat ground: it bursts
 // where the bot said it would land.

@@ -1,9 +1,12 @@
 // The explosive's burst, its reach, the gates it passes, and the throw arc.
 #include <glm/glm.hpp>
 
+#include "game/core/audio_manager.h"
 #include "game/weapons/explosive_item.h"
 #include "game/weapons/trajectory.h"
 #include "game/weapons/upgrade_wall.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
@@ -105,26 +108,42 @@ TEST_P(BombReach, TheBurstDamagesThroughTheEnemysOwnVolumeOnly) {
 INSTANTIATE_TEST_SUITE_P(Cases, BombReach, ::testing::Values(ReachCase{false, 2}, ReachCase{true, 3}));
 
 // A good gate makes one copy per offsetUpgrade entry (three here) whatever its amount;
-// a bad one swallows the bomb. Either way the gate goes at the end of the frame.
+// a bad one swallows the bomb. Either way the gate goes at the end of the frame, and
+// the pass or the swallow is heard.
 struct GateCase {
     int amount;
     int bombsOut;
+    const char* sound;
 };
 class GatePass : public BombRun, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(GatePass, AGateMultipliesByTheBombsOffsetsOrSwallowsIt) {
+    // A sound table of silent clips named after their roles.
+    SceneObject* sounds = run.World().CreateObject("Sounds");
+    sounds->AddComponent<platform::AudioSource>();
+    auto table = std::make_shared<game::SoundClipData>();
+    for (const char* name : {"win_bonus", "win", "death", "throw", "run", "click", "coin", "splash_1", "splash_2",
+                             "explosion", "cannon_shot", "gate", "gate_swallow"}) {
+        table->audios.push_back(std::make_shared<platform::AudioClip>(name, std::vector<float>(64, 0.1f), 44100));
+    }
+    sounds->AddComponent<game::AudioManager>()->soundClipData = table;
+    const auto* audio = run.Engine().Get<platform::Audio>();
+
     ExplosiveItem* bomb = Launch({0, 50, 49});
     platform::ContactVolume& gate = Gate(GetParam().amount);
     const platform::Ref<SceneObject> gateObject = &gate.Object();
     bomb->OnTriggerBegin(gate);
     EXPECT_EQ(ActiveInPool(PoolId::EXPLOSIVE), GetParam().bombsOut);
     EXPECT_EQ(ActiveInPool(PoolId::EXPLOSION), 0);  // no burst
+    EXPECT_EQ(audio->PlayCount(GetParam().sound), 1u);
+    EXPECT_EQ(audio->PlayCount("gate") + audio->PlayCount("gate_swallow"), 1u);
     run.Frames(1);
     EXPECT_FALSE(gateObject);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GatePass,
-                         ::testing::Values(GateCase{5, 4}, GateCase{20, 4}, GateCase{-10, 0}));
+                         ::testing::Values(GateCase{5, 4, "gate"}, GateCase{20, 4, "gate"},
+                                           GateCase{-10, 0, "gate_swallow"}));
 
 TEST_F(BombRun, ACopyMultipliesAgainButTheBombThatPassedDoesNot) {
     ExplosiveItem* bomb = Launch({0, 50, 49});
