@@ -195,4 +195,44 @@ TextLayout FontAtlas::Layout(std::string_view text, FontFace which, float maxWid
     return out;
 }
 
+namespace {
+uint64_t HashLayoutKey(std::string_view text, FontFace face, float maxWidth, float align) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(text.data(), text.size());
+    const int f = static_cast<int>(face);
+    mix(&f, sizeof f);
+    mix(&maxWidth, sizeof maxWidth);
+    mix(&align, sizeof align);
+    return h;
+}
+}  // namespace
+
+const TextLayout& TextLayoutCache::Get(std::string_view text, FontFace face, float maxWidth, float align) {
+    const uint64_t key = HashLayoutKey(text, face, maxWidth, align);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        it = entries_.emplace(key, Entry{std::string(text), face, maxWidth, align, frame_, {}}).first;
+    } else if (it->second.text != text || it->second.face != face || it->second.maxWidth != maxWidth ||
+               it->second.align != align) {
+        // Two texts with one hash: the later one takes the place.
+        it->second = Entry{std::string(text), face, maxWidth, align, frame_, {}};
+    } else {
+        it->second.lastFrame = frame_;
+        return it->second.layout;
+    }
+    ++layouts_;
+    it->second.layout = FontAtlas::Get().Layout(text, face, maxWidth, align);
+    return it->second.layout;
+}
+
+void TextLayoutCache::EndFrame() {
+    ++frame_;
+    if (frame_ % 30 != 0) return;  // a sweep now and then is enough
+    std::erase_if(entries_, [&](const auto& e) { return frame_ - e.second.lastFrame > KEEP_FRAMES; });
+}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/math.h"
@@ -74,6 +75,34 @@ private:
     Face faces_[2];
     std::vector<uint8_t> pixels_;
     bool empty_ = true;
+};
+
+// The layouts of the texts drawn lately, so that a text is laid out once and then
+// drawn from its layout until it changes: each frame asks for its texts, and at the
+// frame's end the layouts no frame has asked for in KEEP_FRAMES frames are dropped.
+// Asking for a text laid out before makes no allocation. One thread at a time.
+class TextLayoutCache {
+public:
+    static constexpr uint64_t KEEP_FRAMES = 120;
+
+    const TextLayout& Get(std::string_view text, FontFace face, float maxWidth, float align);
+    void EndFrame();
+    size_t Size() const { return entries_.size(); }
+    // Texts laid out since the cache was made (a text asked for again is not laid out again).
+    uint64_t Layouts() const { return layouts_; }
+
+private:
+    struct Entry {
+        std::string text;
+        FontFace face;
+        float maxWidth;
+        float align;
+        uint64_t lastFrame;
+        TextLayout layout;
+    };
+    std::unordered_map<uint64_t, Entry> entries_;  // by a hash of text, face, width and alignment
+    uint64_t frame_ = 0;
+    uint64_t layouts_ = 0;
 };
 
 }  // namespace platform

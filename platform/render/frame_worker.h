@@ -3,11 +3,11 @@
 // (private to platform/render). The GL calls of a frame must stay on the thread
 // that owns the context, and a software rasteriser does its vertex work inside
 // those calls; CPU-only preparation (transforming merged parts, laying out texts)
-// runs here meanwhile. Start() hands over a job, Wait() returns once it is done;
-// the job owns nothing and must not touch GL.
+// runs here meanwhile. Start() hands over a job (a plain function and its context,
+// so that handing it over never allocates), Wait() returns once it is done; the job
+// owns nothing and must not touch GL.
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -27,12 +27,15 @@ public:
     FrameWorker(const FrameWorker&) = delete;
     FrameWorker& operator=(const FrameWorker&) = delete;
 
-    // Runs `job` on the worker; waits first for a job still running.
-    void Start(std::function<void()> job) {
+    using Job = void (*)(void* context);
+    // Runs job(context) on the worker; waits first for a job still running. The
+    // context must live until Wait() returns.
+    void Start(Job job, void* context) {
         Wait();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            job_ = std::move(job);
+            job_ = job;
+            context_ = context;
             busy_ = true;
         }
         wake_.notify_all();
@@ -48,9 +51,10 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return quit_ || busy_; });
             if (quit_) return;
-            std::function<void()> job = std::move(job_);
+            const Job job = job_;
+            void* context = context_;
             lock.unlock();
-            job();
+            job(context);
             lock.lock();
             busy_ = false;
             done_.notify_all();
@@ -59,7 +63,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::function<void()> job_;
+    Job job_ = nullptr;
+    void* context_ = nullptr;
     bool busy_ = false;
     bool quit_ = false;
     std::thread thread_;  // last: starts once the members above exist

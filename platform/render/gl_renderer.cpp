@@ -139,8 +139,11 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
     // depth test skips their pixels hidden behind the figures instead of shading
     // them twice.
     // (Merged on the worker, see Draw.)
-    std::stable_sort(toMerge_.begin(), toMerge_.end(),
-                     [](const PendingMerge& a, const PendingMerge& b) { return a.farEdge < b.farEdge; });
+    // Ties keep the queue's order (instances lie in one array); std::sort, unlike a
+    // stable sort, needs no scratch buffer each frame.
+    std::sort(toMerge_.begin(), toMerge_.end(), [](const PendingMerge& a, const PendingMerge& b) {
+        return a.farEdge < b.farEdge || (a.farEdge == b.farEdge && a.instance < b.instance);
+    });
 }
 
 void GlRenderer::Merge(const MeshInstance& m, size_t slot, bool forShadow, size_t group) {
@@ -331,10 +334,18 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     // The visible parts are transformed and the texts laid out on the worker while
     // this thread hands the shadow pass to GL (whose vertex work, on a software
     // rasteriser, happens inside these calls).
-    worker_.Start([this, &q, &view] {
-        for (const PendingMerge& p : toMerge_) Merge(*p.instance, p.slot, false, p.group);
-        BuildSprites(q, view);
-    });
+    struct Job {
+        GlRenderer* self;
+        const RenderQueue* q;
+        const FrameView* view;
+    } job{this, &q, &view};
+    worker_.Start(
+        [](void* context) {
+            const Job& j = *static_cast<const Job*>(context);
+            for (const PendingMerge& p : j.self->toMerge_) j.self->Merge(*p.instance, p.slot, false, p.group);
+            j.self->BuildSprites(*j.q, *j.view);
+        },
+        &job);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -361,9 +372,9 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     if (!q.debugLines.empty()) {
         debugLines_.clear();
         for (const LineItem& l : q.debugLines) {
-            for (size_t i = 0; i + 1 < l.points.size(); ++i) {
+            for (size_t i = 0; i + 1 < l.count; ++i) {
                 for (size_t k = 0; k < 2; ++k) {
-                    const Vec3& p = l.points[i + k];
+                    const Vec3& p = q.linePoints[l.first + i + k];
                     debugLines_.insert(debugLines_.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
                 }
             }
@@ -389,6 +400,8 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    worldTexts_.EndFrame();
+    uiTexts_.EndFrame();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(glm::ivec2 size) const {

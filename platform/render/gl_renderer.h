@@ -13,8 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/render/font.h"
 #include "platform/render/frame_worker.h"
 #include "platform/render/render_queue.h"
 
@@ -78,9 +80,8 @@ private:
     void DrawSky(const FrameView& view, const Lighting& light);
     void BuildSprites(const RenderQueue& q, const FrameView& view);
     void BuildUi(const RenderQueue& q, const FrameView& view);
-    void AddText(std::vector<SpriteVertex>& out, const std::string& text, bool bold, const Mat4& toWorld,
-                 float maxWidth, float align, const Color& color, const Color& outlineColor, float outline,
-                 Vec2 anchorShift);
+    void AddText(std::vector<SpriteVertex>& out, const TextLayout& layout, const Mat4& toWorld, const Color& color,
+                 const Color& outlineColor, float outline, Vec2 anchorShift);
     void FlushSprites(const std::vector<SpriteVertex>& verts, const Mat4& viewProj, const FrameView& view,
                       const Lighting& light, bool fog);
     void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
@@ -167,6 +168,9 @@ private:
     std::vector<SpriteVertex> sprites_;
     std::vector<SpriteVertex> ui_;
     std::vector<float> debugLines_;
+    std::vector<Vec3> ribbonSides_;
+    TextLayoutCache worldTexts_;  // laid out on the worker
+    TextLayoutCache uiTexts_;     // laid out on this thread
     FrameStats stats_;
     FrameWorker worker_;  // last: its thread stops before the buffers it fills go
 };

@@ -13,11 +13,8 @@ namespace platform {
 
 using namespace gl;
 
-void GlRenderer::AddText(std::vector<SpriteVertex>& out, const std::string& text, bool bold, const Mat4& toWorld,
-                         float maxWidth, float align, const Color& color, const Color& outlineColor, float outline,
-                         Vec2 anchorShift) {
-    const FontAtlas& font = FontAtlas::Get();
-    const TextLayout layout = font.Layout(text, bold ? FontFace::Bold : FontFace::Book, maxWidth, align);
+void GlRenderer::AddText(std::vector<SpriteVertex>& out, const TextLayout& layout, const Mat4& toWorld,
+                         const Color& color, const Color& outlineColor, float outline, Vec2 anchorShift) {
     // The outline in distance-field units (0.5 is the edge), kept inside the baked padding.
     const float sdfPerLine = FontAtlas::BAKE_PIXELS * (128.0f / FontAtlas::SDF_PADDING) / 255.0f;
     const float ow = std::min(0.45f, std::max(0.0f, outline) * sdfPerLine);
@@ -45,14 +42,16 @@ void GlRenderer::BuildSprites(const RenderQueue& q, const FrameView& view) {
 
     // Ribbons: each segment's sides turn toward the eye.
     for (const LineItem& line : q.lines) {
-        const size_t n = line.points.size();
-        std::vector<Vec3> side(n);
+        const Vec3* points = q.linePoints.data() + line.first;
+        const size_t n = line.count;
+        std::vector<Vec3>& side = ribbonSides_;
+        side.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            const Vec3 prev = line.points[i > 0 ? i - 1 : i];
-            const Vec3 next = line.points[i + 1 < n ? i + 1 : i];
+            const Vec3 prev = points[i > 0 ? i - 1 : i];
+            const Vec3 next = points[i + 1 < n ? i + 1 : i];
             Vec3 tangent = next - prev;
             if (glm::dot(tangent, tangent) < 1e-12f) tangent = camRight;
-            Vec3 s = glm::cross(glm::normalize(tangent), line.points[i] - view.eye);
+            Vec3 s = glm::cross(glm::normalize(tangent), points[i] - view.eye);
             if (glm::dot(s, s) < 1e-12f) s = camUp;
             side[i] = glm::normalize(s) * (line.width * 0.5f);
         }
@@ -60,10 +59,10 @@ void GlRenderer::BuildSprites(const RenderQueue& q, const FrameView& view) {
         for (size_t i = 0; i + 1 < n; ++i) {
             const Color c0 = Lerp(line.color, line.endColor, float(i) / float(n - 1));
             const Color c1 = Lerp(line.color, line.endColor, float(i + 1) / float(n - 1));
-            const SpriteVertex a{line.points[i] - side[i], {0, -1}, c0, none, params};
-            const SpriteVertex b{line.points[i] + side[i], {0, 1}, c0, none, params};
-            const SpriteVertex c{line.points[i + 1] + side[i + 1], {0, 1}, c1, none, params};
-            const SpriteVertex d{line.points[i + 1] - side[i + 1], {0, -1}, c1, none, params};
+            const SpriteVertex a{points[i] - side[i], {0, -1}, c0, none, params};
+            const SpriteVertex b{points[i] + side[i], {0, 1}, c0, none, params};
+            const SpriteVertex c{points[i + 1] + side[i + 1], {0, 1}, c1, none, params};
+            const SpriteVertex d{points[i + 1] - side[i + 1], {0, -1}, c1, none, params};
             sprites_.insert(sprites_.end(), {a, b, c, a, c, d});
         }
     }
@@ -102,7 +101,8 @@ void GlRenderer::BuildSprites(const RenderQueue& q, const FrameView& view) {
         m[3] = Vec4(t.position, 1);
         const float ax = t.anchor == TextAnchor::Left ? 0.0f : t.anchor == TextAnchor::Right ? -1.0f : -0.5f;
         const float align = t.anchor == TextAnchor::Left ? 0.0f : t.anchor == TextAnchor::Right ? 1.0f : 0.5f;
-        AddText(sprites_, t.text, true, m, 0, align, t.color, t.outlineColor, t.outline, {ax, -0.5f});
+        AddText(sprites_, worldTexts_.Get(t.text, FontFace::Bold, 0, align), m, t.color, t.outlineColor, t.outline,
+                {ax, -0.5f});
     }
 }
 
@@ -139,8 +139,7 @@ void GlRenderer::BuildUi(const RenderQueue& q, const FrameView& view) {
             const float size = t.size * s;
             const Vec2 mn = t.min * s, mx = t.max * s;
             const float maxWidth = t.wrap ? (mx.x - mn.x) / size : 0;
-            const FontAtlas& font = FontAtlas::Get();
-            const TextLayout layout = font.Layout(t.text, t.bold ? FontFace::Bold : FontFace::Book, maxWidth, t.align);
+            const TextLayout& layout = uiTexts_.Get(t.text, t.bold ? FontFace::Bold : FontFace::Book, maxWidth, t.align);
             const Vec2 extent = layout.size * size;
             const Vec2 origin(mn.x + (mx.x - mn.x - extent.x) * t.align, mn.y + (mx.y - mn.y - extent.y) * t.valign);
             Mat4 m(1);
@@ -152,11 +151,9 @@ void GlRenderer::BuildUi(const RenderQueue& q, const FrameView& view) {
             if (luma > 0.55f && t.outline <= 0) {
                 Mat4 shadow = m;
                 shadow[3] += Vec4(0, size * 0.045f, 0, 0);
-                AddText(ui_, t.text, t.bold, shadow, maxWidth, t.align, Color(0.05f, 0.05f, 0.15f, 0.5f * t.color.a),
-                        none, 0, {0, 0});
+                AddText(ui_, layout, shadow, Color(0.05f, 0.05f, 0.15f, 0.5f * t.color.a), none, 0, {0, 0});
             }
-            AddText(ui_, t.text, t.bold, m, maxWidth, t.align, t.color, t.outline > 0 ? t.outlineColor : none,
-                    t.outline, {0, 0});
+            AddText(ui_, layout, m, t.color, t.outline > 0 ? t.outlineColor : none, t.outline, {0, 0});
         }
     }
 }

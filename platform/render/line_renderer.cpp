@@ -36,10 +36,13 @@ void LineRenderer::SetColor(const Color& c) {
 void LineRenderer::Submit(RenderQueue& queue) const {
     if (points.size() < 2 || width <= 0) return;
     LineItem item;
-    item.points = points;
-    if (!useWorldSpace) {
+    item.first = queue.linePoints.size();
+    item.count = points.size();
+    if (useWorldSpace) {
+        queue.linePoints.insert(queue.linePoints.end(), points.begin(), points.end());
+    } else {
         const Mat4 m = Object().LocalToWorld();
-        for (auto& p : item.points) p = Vec3(m * Vec4(p, 1));
+        for (const Vec3& p : points) queue.linePoints.push_back(Vec3(m * Vec4(p, 1)));
     }
     item.width = width;
     item.color = color;

@@ -3,8 +3,11 @@
 // instances, world texts, line ribbons, particles and the interface. Components
 // (and other modules' renderers, such as the figure renderer) add themselves
 // through Renderer::Submit; the GL side only reads this. Headless runs never build it.
+// Texts are views of the components' own strings: the queue is drawn in the frame it
+// is gathered, before any component runs again. Clearing keeps every list's room, so
+// a steady frame gathers without allocating.
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/material.h"
@@ -26,7 +29,7 @@ struct MeshInstance {
 enum class TextAnchor { Center, Left, Right };
 
 struct TextItem {
-    std::string text;
+    std::string_view text;
     Vec3 position{0};        // world position of the text's anchor (its vertical centre)
     Quat rotation{1, 0, 0, 0};
     bool faceCamera = true;  // turned to the view each frame; else `rotation` with the text facing -Z
@@ -37,8 +40,10 @@ struct TextItem {
     TextAnchor anchor = TextAnchor::Center;
 };
 
+// A ribbon's points are `count` points of RenderQueue::linePoints from `first`.
 struct LineItem {
-    std::vector<Vec3> points;  // world space
+    size_t first = 0;
+    size_t count = 0;
     float width = 0.1f;        // world units
     Color color;
     Color endColor;
@@ -62,7 +67,7 @@ struct UiRectItem {
 };
 
 struct UiTextItem {
-    std::string text;
+    std::string_view text;
     Vec2 min{0}, max{0};  // the box the text is laid out in
     float size = 32;      // line height, pixels
     Color color;
@@ -87,6 +92,7 @@ struct RenderQueue {
     std::vector<ParticleItem> particles;
     std::vector<UiItem> ui;
     std::vector<LineItem> debugLines;  // drawn on top, 1 pixel wide
+    std::vector<Vec3> linePoints;      // of lines and debugLines, world space
 
     void Clear() {
         meshes.clear();
@@ -95,6 +101,7 @@ struct RenderQueue {
         particles.clear();
         ui.clear();
         debugLines.clear();
+        linePoints.clear();
     }
     void AddMesh(MeshShape mesh, const Mat4& world, const Material& m, bool castShadows = true,
                  bool receiveShadows = true) {

@@ -172,7 +172,10 @@ void Render::Gather() {
         if (auto* physics = world.Service<Physics>()) {
             std::vector<DebugLine> lines;
             physics->CollectDebugLines(lines);
-            for (const DebugLine& d : lines) queue_.debugLines.push_back({{d.a, d.b}, 1, d.color, d.color});
+            for (const DebugLine& d : lines) {
+                queue_.debugLines.push_back({queue_.linePoints.size(), 2, 1, d.color, d.color});
+                queue_.linePoints.insert(queue_.linePoints.end(), {d.a, d.b});
+            }
         }
     }
 

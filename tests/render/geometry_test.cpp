@@ -83,8 +83,11 @@ TEST(LineRenderer, PointsAsTheArcUsesThem) {
     line->Object().SetPosition({10, 0, 0});
     RenderQueue q;
     line->Submit(q);
-    ASSERT_EQ(q.lines.size(), 1u);
-    EXPECT_EQ(q.lines[0].points[1], Vec3(10, 1, 0.5f));
+    line->Submit(q);  // a second ribbon in the same frame follows the first one's points
+    ASSERT_EQ(q.lines.size(), 2u);
+    EXPECT_EQ(q.lines[1].first, 2u);
+    EXPECT_EQ(q.lines[1].count, 2u);
+    EXPECT_EQ(q.linePoints[q.lines[1].first + 1], Vec3(10, 1, 0.5f));
     line->SetColor(Color(1, 0, 0, 0.5f));
     EXPECT_EQ(line->endColor, Color(1, 0, 0, 0.5f));
 }
@@ -111,6 +114,38 @@ TEST(FontAtlas, LaysOutLinesWrapsWordsAndAligns) {
     // Broken UTF-8 and unknown signs draw as '?' rather than nothing or a crash.
     EXPECT_EQ(font.Layout("\xff\xe2", FontFace::Bold).quads.size(), 2u);
     EXPECT_EQ(font.Layout("×3", FontFace::Bold).quads.size(), 2u);
+}
+
+TEST(TextLayoutCache, LaysATextOutOnceUntilItChanges) {
+    const FontAtlas& font = FontAtlas::Get();
+    ASSERT_FALSE(font.Empty());
+    TextLayoutCache cache;
+    const TextLayout& first = cache.Get("SCORE 120", FontFace::Bold, 0, 0.5f);
+    EXPECT_EQ(first.quads.size(), font.Layout("SCORE 120", FontFace::Bold).quads.size());
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(&cache.Get("SCORE 120", FontFace::Bold, 0, 0.5f), &first);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.Layouts(), 1u);
+
+    // Each of text, face, wrap width and alignment is a different layout.
+    const float wide = font.LineWidth("TAP TO PLAY", FontFace::Bold);
+    EXPECT_EQ(cache.Get("TAP TO PLAY", FontFace::Bold, 0, 0.5f).lines, 1);
+    EXPECT_EQ(cache.Get("TAP TO PLAY", FontFace::Bold, wide * 0.6f, 0.5f).lines, 2);
+    EXPECT_LT(cache.Get("TAP TO PLAY", FontFace::Book, 0, 0.5f).size.x, wide);
+    const auto& left = cache.Get("LEVEL\n3", FontFace::Bold, 0, 0);
+    const auto& right = cache.Get("LEVEL\n3", FontFace::Bold, 0, 1);
+    EXPECT_LT(left.quads.back().min.x, right.quads.back().min.x);
+    EXPECT_EQ(cache.Layouts(), 6u);
+
+    // A text no frame asks for goes after a while; one still drawn stays.
+    for (uint64_t f = 0; f <= TextLayoutCache::KEEP_FRAMES + 30; ++f) {
+        cache.Get("SCORE 120", FontFace::Bold, 0, 0.5f);
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.Size(), 1u);
+    cache.Get("SCORE 120", FontFace::Bold, 0, 0.5f);
+    EXPECT_EQ(cache.Layouts(), 6u);
 }
 
 }  // namespace
