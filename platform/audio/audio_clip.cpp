@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/sound_bake.h"
 #include "platform/audio/synth.h"
 #include "platform/scene/assets.h"
 
@@ -18,8 +19,19 @@ std::string StemOf(const std::string& path) { return std::filesystem::path(path)
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const AssetSource& source) {
-    const synth::Recipe recipe = synth::ParseRecipe(source.ReadJson(), source.path);
-    auto clip = std::make_shared<AudioClip>(StemOf(source.path), synth::Render(recipe), recipe.sampleRate);
+    const std::string text = source.ReadText();
+    const std::filesystem::path folder = sound_bake::Folder();
+    std::shared_ptr<AudioClip> clip;
+    if (!folder.empty()) {
+        // Baked from this very text at build time: the same samples, without the synthesiser.
+        if (auto baked = sound_bake::Read(sound_bake::FileFor(folder, source.path, text), sound_bake::Key(text))) {
+            clip = std::make_shared<AudioClip>(StemOf(source.path), std::move(baked->samples), baked->sampleRate);
+        }
+    }
+    if (!clip) {
+        const synth::Recipe recipe = synth::ParseRecipe(source.ReadJson(), source.path);
+        clip = std::make_shared<AudioClip>(StemOf(source.path), synth::Render(recipe), recipe.sampleRate);
+    }
     clip->assetPath = source.path;
     return clip;
 }

@@ -1,0 +1,103 @@
+#include "platform/audio/sound_bake.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+namespace platform::sound_bake {
+namespace {
+
+constexpr char MAGIC[8] = {'B', 'L', 'S', 'O', 'U', 'N', 'D', '1'};
+constexpr size_t HEADER = 32;
+static_assert(std::endian::native == std::endian::little, "baked sounds are stored little-endian");
+
+#ifdef BLASTLINE_SOUND_DIR
+const char* const DEFAULT_FOLDER = BLASTLINE_SOUND_DIR;
+#else
+const char* const DEFAULT_FOLDER = "";
+#endif
+
+std::mutex& FolderMutex() {
+    static std::mutex m;
+    return m;
+}
+std::filesystem::path& FolderSetting() {
+    static std::filesystem::path folder = DEFAULT_FOLDER;
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path Folder() {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    return FolderSetting();
+}
+
+void SetFolder(const std::filesystem::path& folder) {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    FolderSetting() = folder;
+}
+
+uint64_t Key(std::string_view recipeText) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the version, then the text
+    auto mix = [&](unsigned char b) { h = (h ^ b) * 1099511628211ull; };
+    for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(SYNTH_VERSION >> (8 * i)));
+    for (char c : recipeText) mix(static_cast<unsigned char>(c));
+    return h;
+}
+
+std::filesystem::path FileFor(const std::filesystem::path& folder, const std::string& recipePath,
+                              std::string_view recipeText) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Key(recipeText)));
+    return folder / (std::filesystem::path(recipePath).stem().string() + "-" + hex + ".pcm");
+}
+
+std::optional<Samples> Read(const std::filesystem::path& file, uint64_t key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    char header[HEADER];
+    if (!in.read(header, HEADER) || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return std::nullopt;
+    uint64_t storedKey = 0, count = 0;
+    uint32_t rate = 0;
+    std::memcpy(&storedKey, header + 8, 8);
+    std::memcpy(&rate, header + 16, 4);
+    std::memcpy(&count, header + 24, 8);
+    if (storedKey != key || rate == 0 || rate > 192000 || count == 0) return std::nullopt;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size != HEADER + count * sizeof(float)) return std::nullopt;
+    Samples s;
+    s.sampleRate = static_cast<int>(rate);
+    s.samples.resize(count);
+    if (!in.read(reinterpret_cast<char*>(s.samples.data()), static_cast<std::streamsize>(count * sizeof(float)))) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+bool Write(const std::filesystem::path& file, uint64_t key, int sampleRate, const std::vector<float>& samples) {
+    char header[HEADER] = {};
+    std::memcpy(header, MAGIC, sizeof MAGIC);
+    const auto rate = static_cast<uint32_t>(sampleRate);
+    const uint64_t count = samples.size();
+    std::memcpy(header + 8, &key, 8);
+    std::memcpy(header + 16, &rate, 4);
+    std::memcpy(header + 24, &count, 8);
+    // Written aside and renamed, so that a reader never sees half a file.
+    const auto part = std::filesystem::path(file.string() + ".part");
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(header, HEADER);
+        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(count * sizeof(float)));
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
+    return !ec;
+}
+
+}  // namespace platform::sound_bake
