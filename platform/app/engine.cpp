@@ -117,8 +117,11 @@ void Engine::Step() {
     }
     t.BeginFrame(dt);
 
-    // 3. fixed steps
+    // 3. fixed steps; components that went live since the last pass (a scene that
+    // came in at the end of the last frame, objects made in the frame or in an
+    // earlier step) start before their first OnPhysicsStep and contact event
     while (t.TakeFixedStep()) {
+        w.RunStarts();
         t.SetInFixedStep(true);
         w.RunPhysicsStepHooks();
         const float fixed = t.FixedDeltaTime();

@@ -5,9 +5,16 @@
 //
 //   1 ReadInput          input for this frame
 //   2                    time advances (scaled, unscaled, the physics accumulator)
-//   3 PhysicsStep(dt)    per whole fixed step: components' OnPhysicsStep, then this
-//                        (the step itself and its contact events)
-//   4                    OnStart, then OnFrame everywhere
+//   3 PhysicsStep(dt)    per whole fixed step: OnStart of components not yet
+//                        started, components' OnPhysicsStep, then this (the step
+//                        itself and its contact events)
+//   4                    OnStart of components not yet started, then OnFrame everywhere
+//
+// The start rule: a component's OnStart runs before its first OnPhysicsStep, its
+// first trigger or collision event and its first OnFrame, wherever it was made or
+// activated (a scene loaded at the end of the last frame, a fixed step, a frame,
+// contact dispatch itself, which starts the waiting components before an event
+// reaches one of them).
 //   5                    routines and delayed calls
 //   6 AdvanceTweens
 //   7 AdvanceAnimation

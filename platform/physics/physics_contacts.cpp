@@ -165,6 +165,13 @@ void DeliverTo(VolumeState& self, VolumeState& other, bool trigger, const Collis
             if (!self.alive || !other.alive) return;
             Component* comp = obj->Components()[k].get();
             if (!comp->IsActiveAndEnabled()) continue;
+            if (!comp->HasStarted()) {
+                // Made or woken during this dispatch: it starts before its first event.
+                Ref<Component> held(comp);
+                obj->GetWorld().RunStarts();
+                if (!held || !comp->IsActiveAndEnabled() || !comp->HasStarted()) continue;
+                if (!self.alive || !other.alive) return;
+            }
             if (trigger) {
                 comp->OnTriggerBegin(*other.volume);
             } else {

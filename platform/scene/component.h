@@ -32,6 +32,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const { return live_; }
+    bool HasStarted() const { return started_; }
 
     template <class T>
     T* GetComponent() const;

@@ -381,8 +381,11 @@ void World::RunPhysicsStepHooks() {
     }
 }
 
-void World::RunStartsAndFrames() {
-    // OnStart for every live component not yet started, in the order they went live.
+void World::RunStarts() {
+    // OnStart for every live component not yet started, in the order they went live;
+    // one made by an OnStart is started in the same pass.
+    if (runningStarts_) return;
+    runningStarts_ = true;
     for (size_t i = 0; i < startList_.size(); ++i) {
         Component* c = startList_[i];
         if (!c) continue;
@@ -395,6 +398,11 @@ void World::RunStartsAndFrames() {
     }
     startList_.clear();
     startListDirty_ = false;
+    runningStarts_ = false;
+}
+
+void World::RunStartsAndFrames() {
+    RunStarts();
 
     // OnFrame for the components that were started when the pass began.
     const size_t n = frameList_.size();

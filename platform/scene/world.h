@@ -5,7 +5,9 @@
 //    enables (OnEnable) its components in order, then its children's, depth first.
 //  - Deactivation disables (OnDisable) its components and its children's, and
 //    stops their routines; delayed calls survive and die only with the object.
-//  - OnStart runs before a component's first OnFrame, in the frame pass.
+//  - OnStart runs before a component's first OnPhysicsStep, contact event and
+//    OnFrame: before each fixed step, before the frame pass, and in contact
+//    dispatch before an event reaches a component that has not started.
 //  - Destroy marks; the object goes at the end of the frame (or after its delay):
 //    OnDisable, then OnDestroy, children first; then every Ref to it reads null.
 //  - Objects being built by a scene loader get no callbacks until the whole
@@ -72,6 +74,11 @@ public:
     void SetService(T* service);
 
     // --- Frame passes, called by the engine in its documented order.
+    // OnStart of every component waiting for it. The engine runs this before each
+    // fixed step and before the frame pass; contact dispatch runs it before an
+    // event reaches a component that has not started, so a component always
+    // starts before its first OnPhysicsStep, contact event and OnFrame.
+    void RunStarts();
     void RunPhysicsStepHooks();
     void RunStartsAndFrames();
     void RunRoutinesAndDelayedCalls();
@@ -127,6 +134,7 @@ private:
     std::vector<Component*> startList_;    // live components waiting for OnStart
     bool frameListDirty_ = false;
     bool startListDirty_ = false;
+    bool runningStarts_ = false;  // an OnStart that leads back here adds to the running pass
 
     struct PendingDestroy {
         Ref<SceneObject> object;

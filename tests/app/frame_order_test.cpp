@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,80 @@ TEST(FrameOrder, RunStopsAfterTheGivenFramesAndReportsThem) {
     EXPECT_EQ(report["simSeconds"], 1.5);
     EXPECT_EQ(report["buildIndex"], 0);
     EXPECT_TRUE(report["wallSeconds"].is_number());
+}
+
+// Logs its hooks under its name; `spawn` makes a new object with a Starter of that
+// name in the hook named by `spawnIn` (once).
+class Starter : public Component {
+public:
+    std::string name;
+    std::string spawn;
+    std::string spawnIn;
+    void OnStart() override { Log("OnStart"); }
+    void OnPhysicsStep() override { Log("OnPhysicsStep"); }
+    void OnFrame() override { Log("OnFrame"); }
+    void Log(const char* hook) {
+        g_log.push_back(name + "." + hook);
+        if (!spawn.empty() && spawnIn == hook) {
+            auto* made = GetWorld().CreateObject(spawn)->AddComponent<Starter>();
+            made->name = spawn;
+            spawn.clear();
+        }
+    }
+};
+
+// Adds a Starter to the object "A" of every scene that comes in, as a scene load would.
+class SceneStarter : public System {
+public:
+    explicit SceneStarter(Engine& e) : engine(e) {}
+    void AfterSceneLoad() override {
+        if (SceneObject* a = engine.GetWorld().FindObjectByName("A")) a->AddComponent<Starter>()->name = "scene";
+    }
+    Engine& engine;
+};
+
+TEST(FrameOrder, AComponentStartsBeforeItsFirstPhysicsStepWhereverItWasMade) {
+    struct Case {
+        const char* madeIn;
+        int frames;
+        std::vector<std::string> expected;
+    };
+    // Frames of 1/60 s over steps of 1/120 s: two fixed steps a frame.
+    const Case cases[] = {
+        {"OnStart", 1,
+         {"maker.OnStart", "new.OnStart", "maker.OnPhysicsStep", "new.OnPhysicsStep", "maker.OnPhysicsStep",
+          "new.OnPhysicsStep", "maker.OnFrame", "new.OnFrame"}},
+        {"OnPhysicsStep", 1,
+         {"maker.OnStart", "maker.OnPhysicsStep", "new.OnStart", "maker.OnPhysicsStep", "new.OnPhysicsStep",
+          "maker.OnFrame", "new.OnFrame"}},
+        {"OnFrame", 2,
+         {"maker.OnStart", "maker.OnPhysicsStep", "maker.OnPhysicsStep", "maker.OnFrame", "new.OnStart",
+          "maker.OnPhysicsStep", "new.OnPhysicsStep", "maker.OnPhysicsStep", "new.OnPhysicsStep", "maker.OnFrame",
+          "new.OnFrame"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.madeIn);
+        Engine engine(Config());
+        engine.GetWorld().Time().SetFixedDeltaTime(1.0f / 120);
+        auto* maker = engine.GetWorld().CreateObject("Maker")->AddComponent<Starter>();
+        maker->name = "maker";
+        maker->spawn = "new";
+        maker->spawnIn = c.madeIn;
+        g_log.clear();
+        for (int i = 0; i < c.frames; ++i) engine.Step();
+        EXPECT_EQ(g_log, c.expected);
+    }
+}
+
+TEST(FrameOrder, ASceneThatCameInAtTheEndOfAFrameStartsBeforeTheNextFramesPhysicsStep) {
+    Engine engine(Config());
+    engine.AddSystem(std::make_unique<SceneStarter>(engine), 10);
+    ASSERT_TRUE(engine.LoadStartScene());
+    engine.GetWorld().FindObjectByName("A")->AddComponent<Actor>()->changeScene = true;
+    engine.Step();  // 1/60 s: no step; the actor asks for the scene again, which comes in at the frame's end
+    g_log.clear();
+    engine.Step();  // 2/60 s: the first fixed step of the new scene
+    EXPECT_THAT(g_log, ElementsAre("scene.OnStart", "scene.OnPhysicsStep", "scene.OnFrame"));
 }
 
 // A little game of chance: each wanderer draws a step from the world's generator

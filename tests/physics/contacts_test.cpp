@@ -214,3 +214,42 @@ TEST(PhysicsContacts, ARunIsRepeatable) {
     EXPECT_EQ(first.second, second.second);
     EXPECT_GT(first.second.size(), 24u);
 }
+
+namespace {
+// Notes whether it had started when each contact reached it.
+class StartedFirst final : public Component {
+public:
+    bool started = false;
+    std::vector<bool> startedAtEvent;
+    void OnStart() override { started = true; }
+    void OnTriggerBegin(ContactVolume&) override { startedAtEvent.push_back(started); }
+    void OnCollisionBegin(const Collision&) override { startedAtEvent.push_back(started); }
+};
+}  // namespace
+
+TEST(PhysicsContacts, AComponentStartsBeforeItsFirstContactEvent) {
+    Rig rig;
+    rig.Frames(1);  // 1/60 s in the accumulator: the next frame steps first thing
+    // Like a scene that came in at the end of that frame: a coin zone under a runner.
+    SceneObject* zone = rig.world.CreateObject("Zone");
+    zone->SetPosition({0, 1, 0});
+    auto* box = zone->AddComponent<BoxVolume>();
+    box->isTrigger = true;
+    auto* zoneSeen = zone->AddComponent<StartedFirst>();
+    SceneObject* runner = rig.world.CreateObject("Runner");
+    runner->SetPosition({0, 1, 0});
+    runner->AddComponent<Body>()->isKinematic = true;
+    runner->AddComponent<CapsuleVolume>();
+    auto* runnerSeen = runner->AddComponent<StartedFirst>();
+    // The zone's handler (the smaller id, so it runs first) gives the runner a new
+    // component, which the runner's side of the same event reaches.
+    StartedFirst* late = nullptr;
+    zone->AddComponent<Recorder>()->onTrigger = [&](ContactVolume& other) {
+        late = other.Object().AddComponent<StartedFirst>();
+    };
+    rig.Frames(1);
+    EXPECT_EQ(zoneSeen->startedAtEvent, std::vector<bool>{true});
+    EXPECT_EQ(runnerSeen->startedAtEvent, std::vector<bool>{true});
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->startedAtEvent, std::vector<bool>{true});
+}
