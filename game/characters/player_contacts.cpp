@@ -68,6 +68,8 @@ void PlayerController::Die(bool boss) {
         p->SetEnabled(true);
         p->SetMode(platform::PuppetMode::Active);
         p->SetState(platform::PuppetState::Dead);
+        // The push back of a blow moves the ragdoll: the pelvis, not the kinematic root.
+        if (platform::Body* pelvis = p->MainBody()) bodyRb = pelvis;
     }
     if (UiFadeController* fade = UiFadeController::Instance()) {
         const LevelManager* level = LevelManager::Instance();
