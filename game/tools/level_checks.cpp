@@ -103,6 +103,7 @@ PoolBudget ReadPoolBudget() {
             return b;
         }
         b.source = scenes.BuildList().front();
+        b.build = scenes.BuildList();
         ScratchBuild build;
         Gamemanager* manager = nullptr;
         Walk(build.Scene(platform::SceneManager::Parse(b.source)), [&](SceneObject& o) {
@@ -245,6 +246,20 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     for (size_t i = 1; i < s.players.size(); ++i)
         at(s.players[i]->Object(), "a second player: a level has one");
     if (!s.hasLevelManager) scene("no LevelManager (the level's number and bonus flag)");
+    // Levels are numbered in build order: the analytics tell scenes apart by it.
+    for (size_t i = 0; i < budget.build.size(); ++i) {
+        const std::string& entry = budget.build[i];
+        const bool same = file == entry || (file.size() > entry.size() && file.ends_with("/" + entry));
+        if (!same) continue;
+        const int want = static_cast<int>(i) + 1;
+        for (LevelManager* level : AllOf<LevelManager>(roots)) {
+            if (level->Level != want)
+                at(level->Object(), "LevelManager Level is " + std::to_string(level->Level) + " but this scene is " +
+                                        "number " + std::to_string(want) + " of the build (index " +
+                                        std::to_string(i) + "): levels are numbered in build order");
+        }
+        break;
+    }
     if (!s.hasEndZone && s.cannons.empty())
         scene("neither an end zone (EndZone, the truck) nor a cannon: the level cannot end");
     if (s.hasEndZone && !s.hasEndZoneVolume)
@@ -357,6 +372,13 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     if (bombs > 0)
         needPool(budget.bombBurstPool, bombs, firePoint,
                  "every bomb of a throw may burst at the same moment");
+    if (!AllOf<Water>(roots).empty()) {
+        // Water swallows bombs without a burst: a throw that falls short drowns whole.
+        const int drowned = bombs + (s.cannons.empty() ? 0 : 1);
+        needPool(PoolId::WATER_SPLASH, drowned, nullptr,
+                 "every bomb of a throw" + std::string(s.cannons.empty() ? "" : " and a cannon ball") +
+                     " may fall into the water at once, each with its splash");
+    }
     const BurstReach reach = MostInOneBurst(s, budget.bombRange);
     needPool(PoolId::POPUP, reach.enemies + reach.coins, nullptr,
              "one burst reaches " + std::to_string(reach.enemies) + " enemies and " +

@@ -4,7 +4,8 @@
 //
 //  - an object named "waypoints", active, with at least one child (the path);
 //  - exactly one player (tagged "Player") whose firePoint has a throw point;
-//  - a LevelManager; an end zone (the truck) or a cannon; a boss wherever there is
+//  - a LevelManager whose Level is the scene's place in the build (index + 1), so
+//    every scene has its own number; an end zone (the truck) or a cannon; a boss wherever there is
 //    a cannon, and no boss without one;
 //  - the tags the game compares: enemies "Enemy" (on the enemy or one of its
 //    volumes), dead zones "DeadZone", the truck's zone "EndZone", blocks "Block",
@@ -15,7 +16,8 @@
 //    holds throw points x gate copies (each bomb through a good gate flies on and
 //    makes one copy per offsetUpgrade entry), the bombs' burst effects as many,
 //    confetti six, floating numbers and hit effects the enemies and coins one
-//    burst can reach, a cannon ball where there is a cannon.
+//    burst can reach, a cannon ball where there is a cannon, and where there is
+//    water a splash for every bomb of a throw (and the cannon ball) drowning at once.
 //
 // The pool sizes are those of the kept pool manager, whose template the
 // Gamemanager of the build's first scene names; they hold for every scene.
@@ -40,6 +42,7 @@ struct PoolBudget {
     int bombBurstPool = PoolId::EXPLOSION;  // particleIndex of the bomb
     float bombRange = 0;                    // explosiveRange of the bomb, units
     int ballCopies = 0;                     // offsetUpgrade entries of the cannon ball (copies are bombs)
+    std::vector<std::string> build;         // the build's scenes in order (a level's number is its place + 1)
 
     int Amount(int id) const {
         return id >= 0 && id < static_cast<int>(amount.size()) ? amount[static_cast<size_t>(id)] : 0;

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
         BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
-        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "starts inside the water of /Pond"}),
+        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "starts inside the water of /Pond"},
+        // Two throw points x (the bomb and its two gate copies) can drown at once.
+        BrokenLevel{"splashes", "/", "pool 3 holds 2 but this level can have 6 out at once"},
+        // The build's second scene is level 2, whatever it says.
+        BrokenLevel{"misnumbered", "/Managers", "Level is 7 but this scene is number 2 of the build"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });
 
 TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
@@ -68,6 +72,8 @@ TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
     EXPECT_EQ(platform::CheckScene("scenes/cannon_no_boss.json").size(), 1u);
     EXPECT_EQ(platform::CheckScene("scenes/strays.json").size(), 2u);
     EXPECT_EQ(platform::CheckScene("scenes/drowned.json").size(), 1u);  // Enemy 1, 6 units aside, stays dry
+    EXPECT_EQ(platform::CheckScene("scenes/splashes.json").size(), 1u);
+    EXPECT_EQ(platform::CheckScene("scenes/misnumbered.json").size(), 1u);
 }
 
 // Engine scenes with none of the game's actors are loaded strictly and nothing more.
