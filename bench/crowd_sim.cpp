@@ -1,8 +1,8 @@
 // A crowd level of 60 enemies (the first level's eight and 52 more runners behind
 // them) played headless by a scripted finger for 60 simulated seconds: throws every
 // 1.35 s. Figures: simulated seconds per wall second over the whole run, and the
-// heap allocations per frame while the level runs (from 3 s in until it ends, so the
-// load of the next level is not counted; the goal is none).
+// heap allocations and the whole-scene walks per frame while the level runs (from 3 s
+// in until it ends, so the load of the next level is not counted; the goal is none).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 namespace {
 double g_speed = 0;
 double g_allocsPerFrame = 0;
+double g_walksPerFrame = 0;
 }  // namespace
 
 namespace {
@@ -78,20 +79,24 @@ void BM_CrowdLevel(benchmark::State& state) {
         engine.Get<platform::Input>()->PlayScript(Script());
         auto* outcomes = engine.Get<game::LevelOutcomes>();
         long allocs = 0;
+        uint64_t walks = 0;
         int steadyFrames = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < FRAMES; ++f) {
             const bool running = f >= STEADY_FROM && outcomes && outcomes->Entries().empty();
             const long long before = benchalloc::Count();
+            const uint64_t walksBefore = engine.GetWorld().SceneWalks();
             engine.Step();
             if (running) {
                 allocs += static_cast<long>(benchalloc::Count() - before);
+                walks += engine.GetWorld().SceneWalks() - walksBefore;
                 ++steadyFrames;
             }
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_speed = 60.0 / wall;
         g_allocsPerFrame = steadyFrames ? static_cast<double>(allocs) / steadyFrames : 0;
+        g_walksPerFrame = steadyFrames ? static_cast<double>(walks) / steadyFrames : 0;
         state.counters["steady_frames"] = steadyFrames;
         std::filesystem::remove_all(data);
     }
@@ -106,5 +111,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("figure: crowd_sim_speed %.1f sim_s_per_wall_s\n", g_speed);
     std::printf("figure: crowd_frame_allocs %.2f allocs\n", g_allocsPerFrame);
+    std::printf("figure: scene_walks_per_frame %.2f walks\n", g_walksPerFrame);
     return 0;
 }

@@ -9,11 +9,12 @@ namespace platform {
 CameraRig::CameraRig(Engine& engine) : engine_(engine) { engine.GetWorld().SetService<CameraRig>(this); }
 
 Camera* CameraRig::Main() const {
-    World& w = engine_.GetWorld();
-    if (SceneObject* tagged = w.FindObjectWithTag("MainCamera")) {
-        if (Camera* c = tagged->GetComponent<Camera>(); c && c->IsActiveAndEnabled()) return c;
+    // From the world's live list of cameras: a frame never walks the scene for them.
+    engine_.GetWorld().FindAll(cameras_);
+    for (Camera* c : cameras_) {
+        if (c->Object().tag == "MainCamera") return c;
     }
-    return w.FindFirst<Camera>();
+    return cameras_.empty() ? nullptr : cameras_.front();
 }
 
 void CameraRig::Place() {

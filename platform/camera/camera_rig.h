@@ -1,8 +1,8 @@
 #pragma once
 // CameraRig (order 50, Present phase): every frame, after the game, its tweens and
 // its animation have moved things, the live VirtualCamera with the highest priority
-// (ties: the one enabled last) places the main camera: the Camera on the object
-// tagged "MainCamera", or else the first live Camera. A world service.
+// (ties: the one enabled last) places the main camera: the first live Camera on an
+// object tagged "MainCamera", or else the first live Camera. A world service.
 
 #include "platform/app/system.h"
 #include "platform/camera/camera.h"
@@ -32,6 +32,7 @@ private:
     Engine& engine_;
     Ref<VirtualCamera> live_;
     std::vector<VirtualCamera*> virtualCameras_;  // reused each frame
+    mutable std::vector<Camera*> cameras_;        // reused each frame
 };
 
 }  // namespace platform

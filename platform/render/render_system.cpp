@@ -107,11 +107,12 @@ FrameView Render::View() const {
     const float aspect = float(std::max(1, framebuffer_.x)) / float(std::max(1, framebuffer_.y));
     World& world = engine_.GetWorld();
     Camera* cam = nullptr;
-    if (auto* rig = world.Service<CameraRig>()) cam = rig->Main();
-    if (!cam) {
+    if (auto* rig = world.Service<CameraRig>()) {
+        cam = rig->Main();
+    } else {
         if (SceneObject* o = world.FindObjectWithTag("MainCamera")) cam = o->GetComponent<Camera>();
+        if (!cam) cam = world.FindFirst<Camera>();
     }
-    if (!cam) cam = world.FindFirst<Camera>();
     if (cam && cam->IsActiveAndEnabled()) {
         v.view = cam->ViewMatrix();
         v.projection = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClipPlane,
@@ -153,20 +154,18 @@ Lighting Render::SceneLighting() const {
 void Render::Gather() {
     queue_.Clear();
     World& world = engine_.GetWorld();
-    // One walk over the live scene; each kind keeps its own list in scene order, so
-    // one pass that stops at the first matching kind gathers the same frame.
-    world.FindAll(drawables_);
-    for (Component* c : drawables_) {
-        if (auto* r = dynamic_cast<Renderer*>(c)) {
-            if (r->visible) r->Submit(queue_);
-        } else if (auto* t = dynamic_cast<WorldText*>(c)) {
-            t->Submit(queue_);
-        } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
-            l->Submit(queue_);
-        } else if (auto* b = dynamic_cast<ParticleBurst*>(c)) {
-            b->Submit(queue_);
-        }
+    // From the world's live lists, one per kind; each kind fills its own part of the
+    // queue in scene order, so taking the kinds one after another gathers the same frame.
+    world.FindAll(renderers_);
+    for (Renderer* r : renderers_) {
+        if (r->visible) r->Submit(queue_);
     }
+    world.FindAll(texts_);
+    for (WorldText* t : texts_) t->Submit(queue_);
+    world.FindAll(lineRenderers_);
+    for (LineRenderer* l : lineRenderers_) l->Submit(queue_);
+    world.FindAll(bursts_);
+    for (ParticleBurst* b : bursts_) b->Submit(queue_);
 
     if (physicsDebug_) {
         if (auto* physics = world.Service<Physics>()) {

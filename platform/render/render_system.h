@@ -28,6 +28,10 @@ namespace platform {
 
 class Engine;
 class Window;
+class Renderer;
+class WorldText;
+class LineRenderer;
+class ParticleBurst;
 class GlRenderer;
 struct FrameView;
 struct Lighting;
@@ -69,7 +73,11 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<GlRenderer> gl_;
     RenderQueue queue_;
-    std::vector<Component*> drawables_;  // reused each frame
+    // Reused each frame.
+    std::vector<Renderer*> renderers_;
+    std::vector<WorldText*> texts_;
+    std::vector<LineRenderer*> lineRenderers_;
+    std::vector<ParticleBurst*> bursts_;
     glm::ivec2 framebuffer_{0, 0};
     glm::ivec2 windowSize_{0, 0};
     bool physicsDebug_ = false;

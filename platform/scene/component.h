@@ -92,6 +92,8 @@ private:
     int physicsSlot_ = -1;  // index in the world's physics-step list while live and started
     int startSlot_ = -1;   // index in the world's start list while waiting for OnStart
     int routineCount_ = 0;
+    uint32_t kindMask_ = 0;   // the world's searched-for kinds this component is one of
+    uint8_t kindsKnown_ = 0;  // how many of the world's kinds kindMask_ has been worked out for
 };
 
 template <class T>

@@ -105,6 +105,7 @@ void SceneObject::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    world_->OnObjectMoved(*this);
 }
 
 SceneObject* SceneObject::Root() {
@@ -174,6 +175,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPose) {
     } else if (worldSlot_ >= 0) {
         roots.push_back(this);
     }
+    world_->OnObjectMoved(*this);
     if (keepWorldPose) {
         SetPosition(pos);
         SetRotation(rot);

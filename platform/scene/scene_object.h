@@ -127,6 +127,9 @@ private:
     bool kept_ = false;               // survives scene loads (roots only)
     bool building_ = false;           // being built by a loader: no lifecycle yet
     int worldSlot_ = -1;
+    // Place among its siblings (or the roots), valid while orderStamp_ is the world's tree stamp.
+    mutable int siblingOrder_ = -1;
+    mutable uint64_t orderStamp_ = 0;
 };
 
 // --- templates

@@ -1,6 +1,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "platform/scene/template.h"
@@ -24,6 +25,7 @@ World::World() {
     pendingDestroys_.reserve(256);
     pendingComponentDestroys_.reserve(64);
     dueDestroys_.reserve(256);
+    kinds_.reserve(MAX_KINDS);  // lists are handed out by address
 }
 
 World::~World() {
@@ -144,6 +146,7 @@ void World::DestroyImmediate(SceneObject* object) {
         auto it = std::find(roots_.begin(), roots_.end(), object);
         if (it != roots_.end()) roots_.erase(it);
     }
+    TreeChanged();
     DestroyTree(object);
 }
 
@@ -223,6 +226,7 @@ void VisitActive(const std::vector<SceneObject*>& roots, Visit&& visit) {
 }  // namespace
 
 SceneObject* World::FindObjectByName(std::string_view name) const {
+    ++sceneWalks_;
     SceneObject* found = nullptr;
     VisitActive(roots_, [&](SceneObject* o) {
         if (o->name == name) found = o;
@@ -232,6 +236,7 @@ SceneObject* World::FindObjectByName(std::string_view name) const {
 }
 
 SceneObject* World::FindObjectWithTag(std::string_view tag) const {
+    ++sceneWalks_;
     SceneObject* found = nullptr;
     VisitActive(roots_, [&](SceneObject* o) {
         if (o->tag == tag) found = o;
@@ -241,6 +246,7 @@ SceneObject* World::FindObjectWithTag(std::string_view tag) const {
 }
 
 void World::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    ++sceneWalks_;
     VisitActive(roots_, [&](SceneObject* o) {
         if (o->tag == tag) out.push_back(o);
         return true;
@@ -348,6 +354,7 @@ void World::CompactPasses() {
 
 void World::EnableComponent(Component& c) {
     c.live_ = true;
+    JoinKinds(c);
     if (c.started_) {
         AddToPasses(c);
     } else if (c.startSlot_ < 0) {
@@ -359,6 +366,7 @@ void World::EnableComponent(Component& c) {
 
 void World::DisableComponent(Component& c) {
     c.live_ = false;
+    LeaveKinds(c);
     if (c.frameSlot_ >= 0) {
         frameList_[static_cast<size_t>(c.frameSlot_)] = nullptr;
         c.frameSlot_ = -1;
@@ -464,6 +472,121 @@ void World::DestroyUnkeptRoots() {
 void World::RunApplicationQuit() {
     // Every live component, in hierarchy order, whatever hooks it has.
     for (Component* c : FindAll<Component>()) c->OnApplicationQuit();
+}
+
+// ---------------------------------------------------------------- live lists of kinds
+
+const World::Kind* World::AddKind(const void* id, bool (*matches)(const Component&)) const {
+    if (kinds_.size() == MAX_KINDS) return nullptr;
+    // The one walk this kind costs: its live components, in hierarchy order. Every
+    // live component has its mask worked out for every kind (the older ones when it
+    // went live, this one now).
+    ++sceneWalks_;
+    Kind& kind = kinds_.emplace_back(Kind{id, matches, {}});
+    kind.live.reserve(64);
+    const uint32_t bit = 1u << (kinds_.size() - 1);
+    VisitActive(roots_, [&](SceneObject* o) {
+        for (const auto& c : o->Components()) {
+            if (!c->live_) continue;
+            if (matches(*c)) {
+                c->kindMask_ |= bit;
+                kind.live.push_back(c.get());
+            }
+            c->kindsKnown_ = static_cast<uint8_t>(kinds_.size());
+        }
+        return true;
+    });
+    return &kind;
+}
+
+void World::JoinKinds(Component& c) {
+    for (size_t i = c.kindsKnown_; i < kinds_.size(); ++i) {
+        if (kinds_[i].matches(c)) c.kindMask_ |= 1u << i;
+    }
+    c.kindsKnown_ = static_cast<uint8_t>(kinds_.size());
+    for (uint32_t mask = c.kindMask_; mask; mask &= mask - 1) {
+        InsertLive(kinds_[static_cast<size_t>(std::countr_zero(mask))], c);
+    }
+}
+
+void World::LeaveKinds(Component& c) {
+    for (uint32_t mask = c.kindMask_; mask; mask &= mask - 1) {
+        auto& live = kinds_[static_cast<size_t>(std::countr_zero(mask))].live;
+        auto it = std::find(live.begin(), live.end(), &c);
+        if (it != live.end()) live.erase(it);
+    }
+}
+
+void World::InsertLive(Kind& kind, Component& c) {
+    auto& live = kind.live;
+    // A scene goes live in hierarchy order: most components belong at the end.
+    if (live.empty() || Precedes(*live.back(), c)) {
+        live.push_back(&c);
+        return;
+    }
+    auto at = std::upper_bound(live.begin(), live.end(), &c,
+                               [this](const Component* a, const Component* b) { return Precedes(*a, *b); });
+    live.insert(at, &c);
+}
+
+void World::OnObjectMoved(SceneObject& object) {
+    TreeChanged();
+    if (!object.activeInHierarchy_ || kinds_.empty()) return;
+    // Out of the lists first, so that each goes back into lists whose order holds.
+    ReplaceLive(object, false);
+    ReplaceLive(object, true);
+}
+
+void World::ReplaceLive(SceneObject& object, bool insert) {
+    for (const auto& c : object.components_) {
+        if (!c->live_ || !c->kindMask_) continue;
+        if (!insert) {
+            LeaveKinds(*c);
+            continue;
+        }
+        for (uint32_t mask = c->kindMask_; mask; mask &= mask - 1) {
+            InsertLive(kinds_[static_cast<size_t>(std::countr_zero(mask))], *c);
+        }
+    }
+    for (SceneObject* child : object.children_) ReplaceLive(*child, insert);
+}
+
+int World::SiblingOrder(const SceneObject& o) const {
+    if (o.orderStamp_ != treeStamp_) {
+        // Number the whole sibling list at once: the next question is likely about a neighbour.
+        const auto& list = o.parent_ ? o.parent_->children_ : roots_;
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i]->siblingOrder_ = static_cast<int>(i);
+            list[i]->orderStamp_ = treeStamp_;
+        }
+    }
+    return o.siblingOrder_;
+}
+
+bool World::Precedes(const Component& a, const Component& b) const {
+    const SceneObject* oa = a.object_;
+    const SceneObject* ob = b.object_;
+    if (oa == ob) {
+        for (const auto& c : oa->components_) {
+            if (c.get() == &a) return true;
+            if (c.get() == &b) return false;
+        }
+        return false;
+    }
+    int da = 0, db = 0;
+    for (const SceneObject* p = oa->parent_; p; p = p->parent_) ++da;
+    for (const SceneObject* p = ob->parent_; p; p = p->parent_) ++db;
+    const SceneObject* pa = oa;
+    const SceneObject* pb = ob;
+    for (; da > db; --da) pa = pa->parent_;
+    for (; db > da; --db) pb = pb->parent_;
+    // One is the other's ancestor: the ancestor's components come first.
+    if (pa == pb) return pa == oa;
+    while (pa->parent_ != pb->parent_) {
+        pa = pa->parent_;
+        pb = pb->parent_;
+    }
+    return SiblingOrder(*pa) < SiblingOrder(*pb);
 }
 
 }  // namespace platform

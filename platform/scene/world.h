@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -58,7 +59,10 @@ public:
     SceneObject* FindObjectByName(std::string_view name) const;
     SceneObject* FindObjectWithTag(std::string_view tag) const;
     void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
-    // Every live (active and enabled) component of a kind, in hierarchy order.
+    // Every live (active and enabled) component of a kind, in hierarchy order. The
+    // first search for a kind walks the scene once; from then on the world keeps a
+    // live list of that kind (on enable, disable, destroy and moves in the tree), so
+    // a search costs the number of its components, not the size of the scene.
     template <class T>
     std::vector<T*> FindAll() const;
     // The same into a caller's buffer (cleared first), so a per-frame search allocates nothing.
@@ -66,6 +70,9 @@ public:
     void FindAll(std::vector<T*>& out) const;
     template <class T>
     T* FindFirst() const;
+    // How many times a search has walked the whole scene (objects by name or tag,
+    // a kind's first search, kinds beyond the kept lists): a steady frame walks none.
+    uint64_t SceneWalks() const { return sceneWalks_; }
 
     // --- Services: systems publish themselves here for components to reach.
     template <class T>
@@ -123,6 +130,47 @@ private:
     void DestroyComponentNow(Component& c);
     template <class T>
     void CollectAll(const SceneObject& o, std::vector<T*>& out) const;
+
+    // Live lists of the kinds searched for, each in hierarchy order. A component
+    // carries a bit per kind it belongs to (kindMask_), worked out for the kinds
+    // that exist when it goes live.
+    static constexpr size_t MAX_KINDS = 32;
+    struct Kind {
+        const void* id;  // one address per C++ type (KindId<T>)
+        bool (*matches)(const Component&);
+        std::vector<Component*> live;
+    };
+    template <class T>
+    static const void* KindId() {
+        static const char id = 0;
+        return &id;
+    }
+    template <class T>
+    const Kind* KindFor() const;
+    // A listed component as its kind (an interface a component also implements, too).
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
+    const Kind* AddKind(const void* id, bool (*matches)(const Component&)) const;
+    void JoinKinds(Component& c);
+    void LeaveKinds(Component& c);
+    void InsertLive(Kind& kind, Component& c);
+    // Objects moved in the tree (new parent, new sibling place) take their live
+    // components to their new places in the lists.
+    void OnObjectMoved(SceneObject& object);
+    void ReplaceLive(SceneObject& object, bool insert);
+    // Hierarchy order: components of an object in order, then its children's, depth first.
+    bool Precedes(const Component& a, const Component& b) const;
+    int SiblingOrder(const SceneObject& o) const;
+    void TreeChanged() { ++treeStamp_; }
+    mutable std::vector<Kind> kinds_;
+    mutable uint64_t sceneWalks_ = 0;
+    uint64_t treeStamp_ = 1;  // bumped when a sibling list loses or reorders members
 
     GameTime time_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
@@ -209,13 +257,33 @@ std::vector<T*> World::FindAll() const {
 }
 
 template <class T>
+const World::Kind* World::KindFor() const {
+    // Every component is a Component: that search walks, it has no list of its own.
+    if constexpr (std::is_same_v<T, Component>) {
+        return nullptr;
+    } else {
+        const void* id = KindId<T>();
+        for (const Kind& k : kinds_) {
+            if (k.id == id) return &k;
+        }
+        return AddKind(id, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    }
+}
+
+template <class T>
 void World::FindAll(std::vector<T*>& out) const {
     out.clear();
+    if (const Kind* kind = KindFor<T>()) {
+        for (Component* c : kind->live) out.push_back(As<T>(c));
+        return;
+    }
+    ++sceneWalks_;
     for (SceneObject* r : roots_) CollectAll(*r, out);
 }
 
 template <class T>
 T* World::FindFirst() const {
+    if (const Kind* kind = KindFor<T>()) return kind->live.empty() ? nullptr : As<T>(kind->live.front());
     auto all = FindAll<T>();
     return all.empty() ? nullptr : all.front();
 }
