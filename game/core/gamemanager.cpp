@@ -44,7 +44,7 @@ void Gamemanager::OnStart() {
 }
 
 void Gamemanager::OnApplicationQuit() {
-    if (UiController* ui = UiController::Instance()) ui->SaveAll();
+    if (UiController* ui = UiController::Instance()) ui->SaveOnQuit();
     if (LevelManager* level = LevelManager::Instance()) level->SaveLevel();
 }
 

@@ -17,7 +17,8 @@ void LevelManager::SaveLevel() {
     auto* scenes = GetWorld().Service<platform::SceneManager>();
     // A scene started by path outside the build has no index worth resuming.
     if (!save || !scenes || scenes->ActiveBuildIndex() < 0) return;
-    save->SetLevel(scenes->ActiveBuildIndex());
+    if (!resumed_ || scenes->IsLoadPending()) return;
+    if (save->Level() != scenes->ActiveBuildIndex()) save->SetLevel(scenes->ActiveBuildIndex());
 }
 
 }  // namespace game

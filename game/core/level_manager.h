@@ -19,10 +19,16 @@ public:
 
     void OnCreate() override;
 
-    // Stores the active scene's build index as the level to resume.
+    // The resume check has kept this scene as the level the player is on.
+    void MarkResumed() { resumed_ = true; }
+    bool Resumed() const { return resumed_; }
+    // Stores the active scene's build index as the level to resume: only once the
+    // resume check has kept this scene, and not while another scene is loading (a
+    // won level has stored the next one already).
     void SaveLevel();
 
 private:
+    bool resumed_ = false;
     static inline SceneInstance<LevelManager> instance_;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/app/engine.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/services/log.h"
 #include "platform/services/save_store.h"
 
@@ -30,9 +31,16 @@ void SaveController::OnCreate() {
     // The test is on the value -1, so an unreadable coin entry is reset as well.
     if (getInt(CoinTag) == -1) setInt(0, CoinTag);
     if (getInt(LevelTag) == -1) setInt(0, LevelTag);
-    // Started with --level N: N is the level to resume, so the fade's resume check keeps the player there.
-    if (auto* engine = GetWorld().Service<platform::Engine>(); engine && engine->Config().level >= 0) {
+    // Started with --level N, or --scene with a scene of the build: that is the level
+    // to resume, so the fade's resume check keeps the player there. A scene outside
+    // the build leaves the saved level alone.
+    auto* engine = GetWorld().Service<platform::Engine>();
+    if (!engine) return;
+    if (engine->Config().level >= 0) {
         setInt(engine->Config().level, LevelTag);
+    } else if (!engine->Config().scene.empty()) {
+        auto* scenes = GetWorld().Service<platform::SceneManager>();
+        if (scenes && scenes->ActiveBuildIndex() >= 0) setInt(scenes->ActiveBuildIndex(), LevelTag);
     }
 }
 

@@ -72,7 +72,10 @@ void UiController::LoadSave() {
             levelTitle->SetText("LEVEL " + std::to_string(level ? level->Level : 0));
         }
     }
-    if (const SaveController* save = SaveController::Instance()) coin = save->Coin();
+    if (const SaveController* save = SaveController::Instance()) {
+        coin = save->Coin();
+        coinLoaded_ = true;
+    }
     if (coinText) coinText->SetText(std::to_string(coin));
 }
 
@@ -183,13 +186,27 @@ void UiController::CloseTutorial() {
 // ---------------------------------------------------------------- coins and toggles
 
 void UiController::ChangeCoin(int amount) {
+    // Earned before this interface read the total: read it first, so the
+    // earning adds to the player's coins instead of replacing them.
+    if (!coinLoaded_) {
+        if (const SaveController* save = SaveController::Instance()) {
+            coin = save->Coin();
+            coinLoaded_ = true;
+        }
+    }
     coin += amount;
     if (coinText) coinText->SetText(std::to_string(coin));
     SaveAll();
 }
 
 void UiController::SaveAll() {
+    if (!coinLoaded_) return;
     if (SaveController* save = SaveController::Instance()) save->SetCoin(coin);
+}
+
+void UiController::SaveOnQuit() {
+    if (!coinLoaded_) return;
+    if (SaveController* save = SaveController::Instance(); save && coin > save->Coin()) save->SetCoin(coin);
 }
 
 void UiController::ToggleBlockPanel(bool on) { SetActive(blockPanel, on); }

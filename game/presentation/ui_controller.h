@@ -58,7 +58,12 @@ public:
     void TutorialPopup(const std::string& text, float delay);
     void CloseTutorial();
     void ChangeCoin(int amount);
+    // Stores the coin total, once it has been read from the save (never the
+    // scene's default over the player's coins).
     void SaveAll();
+    // The quit's save: as SaveAll, and never lower than what is stored.
+    void SaveOnQuit();
+    bool CoinLoaded() const { return coinLoaded_; }
     void ToggleBlockPanel(bool on);
     void TogglePauseButton(bool on);
     bool IsPlaying() const { return gameStatus == GameStatus::Playing; }
@@ -79,6 +84,7 @@ private:
 
     static inline SceneInstance<UiController> instance_;
     platform::RoutineHandle _tutorialClose;
+    bool coinLoaded_ = false;  // `coin` holds the saved total (plus what was earned since)
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/presentation/ui_fade_controller.h"
 
+#include "game/core/level_manager.h"
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "platform/scene/scene_manager.h"
@@ -37,16 +38,29 @@ platform::Routine UiFadeController::Reveal() {
 
 platform::Routine UiFadeController::ResumeCheck() {
     co_await platform::WaitSeconds(RESUME_CHECK_DELAY);
-    if (!LoadSave) co_return;
+    LevelManager* level = LevelManager::Instance();
     const SaveController* save = SaveController::Instance();
     auto* scenes = GetWorld().Service<platform::SceneManager>();
-    if (!save || !scenes) co_return;
-    int saved = save->Level();
+    // A scene outside the build (a level being made, started with --scene) plays as
+    // it is: there is no saved level to send it to.
+    if (!LoadSave || !save || !scenes || scenes->ActiveBuildIndex() < 0) {
+        if (level) level->MarkResumed();
+        co_return;
+    }
+    const int saved = SavedLevel(*save, *scenes);
+    // The change happens at the end of this frame, behind the still opaque image.
+    if (saved != scenes->ActiveBuildIndex()) {
+        scenes->LoadScene(saved);
+    } else if (level) {
+        level->MarkResumed();
+    }
+}
+
+int UiFadeController::SavedLevel(const SaveController& save, const platform::SceneManager& scenes) {
     // A saved index that names no scene of the build (an older build, a damaged
     // entry) must not strand the player: it counts as the first level.
-    if (saved < 0 || saved >= scenes->SceneCountInBuild()) saved = 0;
-    // The change happens at the end of this frame, behind the still opaque image.
-    if (saved != scenes->ActiveBuildIndex()) scenes->LoadScene(saved);
+    const int saved = save.Level();
+    return saved < 0 || saved >= scenes.SceneCountInBuild() ? 0 : saved;
 }
 
 void UiFadeController::Fade(bool _down, bool res) {
@@ -82,12 +96,22 @@ void UiFadeController::LevelChanger(bool restart) {
     tween::KillAll(GetWorld());
     auto* scenes = GetWorld().Service<platform::SceneManager>();
     if (!scenes) return;
-    // A scene started outside the build (by path) continues with the first level.
-    const int i = std::max(scenes->ActiveBuildIndex(), 0);
+    const int i = scenes->ActiveBuildIndex();
+    SaveController* save = SaveController::Instance();
+    if (i < 0) {
+        // A scene outside the build (started with --scene): a restart plays it again;
+        // a win goes on with the player's saved level and stores nothing.
+        if (restart) {
+            scenes->ReloadAsync();
+        } else {
+            scenes->LoadSceneAsync(save ? SavedLevel(*save, *scenes) : 0);
+        }
+        return;
+    }
     int target = i;
     if (!restart) {
         target = i + 1 < scenes->SceneCountInBuild() ? i + 1 : 0;
-        if (SaveController* save = SaveController::Instance()) save->SetLevel(target);
+        if (save) save->SetLevel(target);
     }
     scenes->LoadSceneAsync(target);
 }

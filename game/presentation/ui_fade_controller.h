@@ -6,14 +6,22 @@
 // last. It stores the level to resume before it loads the next scene, and
 // 0.025 s into every scene it jumps to the saved level when that is not the
 // scene that was loaded, which is how a cold launch (always build index 0)
-// resumes where the player left off. It also resets the time scale to 1 when a
-// scene starts.
+// resumes where the player left off. A scene outside the build (started with
+// --scene) is never jumped away from: its restart plays it again, and its win
+// goes on with the saved level without storing one. It also resets the time
+// scale to 1 when a scene starts.
 
 #include "game/core/instance_slot.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/ui_graphic.h"
 
+namespace platform {
+class SceneManager;
+}
+
 namespace game {
+
+class SaveController;
 
 class UiFadeController : public platform::Component {
 public:
@@ -37,6 +45,8 @@ public:
     // Fade after `delay` seconds of scaled time; every call starts its own wait.
     void DelayFade(bool _down, bool res, float delay);
     void LevelChanger(bool restart);
+    // The saved level to resume, as a build index of this build (0 when it names none).
+    static int SavedLevel(const SaveController& save, const platform::SceneManager& scenes);
     // Fades the image to alpha `id` (0 or 1) over `speed` real seconds; it catches input meanwhile.
     void JustFade(int id, float speed);
 

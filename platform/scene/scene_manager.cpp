@@ -55,10 +55,21 @@ void SceneManager::LoadSceneAsync(int buildIndex) {
         Log::Error("no scene at build index " + std::to_string(buildIndex));
         return;
     }
+    StartAsync(buildIndex, build_[static_cast<size_t>(buildIndex)]);
+}
+
+void SceneManager::ReloadAsync() {
+    if (activePath_.empty()) {
+        Log::Error("no scene to load again");
+        return;
+    }
+    StartAsync(activeIndex_, activePath_);
+}
+
+void SceneManager::StartAsync(int buildIndex, const std::string& path) {
     if (async_.valid()) return;  // one background load at a time
     asyncIndex_ = buildIndex;
-    asyncPath_ = build_[static_cast<size_t>(buildIndex)];
-    const std::string path = asyncPath_;
+    asyncPath_ = path;
     async_ = std::async(std::launch::async, [path]() -> std::shared_ptr<SceneDesc> {
         return std::make_shared<SceneDesc>(Parse(path));
     });

@@ -37,6 +37,8 @@ public:
     // Requests a change at the end of this frame.
     void LoadScene(int buildIndex);
     void LoadSceneAsync(int buildIndex);
+    // Loads the active scene's file again in the background (also one outside the build).
+    void ReloadAsync();
     bool IsLoadPending() const { return pending_.has_value() || async_.valid(); }
 
     // Loads at once (start-up, tests). Returns the error, or nothing on success.
@@ -63,6 +65,7 @@ public:
 
 private:
     void Swap(const SceneDesc& desc, int buildIndex, const std::string& path);
+    void StartAsync(int buildIndex, const std::string& path);
 
     World& world_;
     std::vector<std::string> build_;

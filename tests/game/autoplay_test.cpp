@@ -10,11 +10,13 @@
 #include <optional>
 
 #include "game/core/constant.h"
+#include "game/core/save_controller.h"
 #include "game/tools/autoplay_bot.h"
 #include "game/tools/throw_planner.h"
 #include "game/weapons/explosive_item.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics.h"
+#include "platform/services/save_store.h"
 #include "tests/game/core_run.h"
 
 namespace game_test {
@@ -126,9 +128,15 @@ TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
         EXPECT_EQ(played[i].buildIndex, static_cast<int>(i)) << trail;
         EXPECT_EQ(played[i].outcome, "won") << build[i] << ";" << trail;
     }
-    // A run with no frame limit ends once the round is won.
+    // A run with no frame limit ends once the round is won, with every coin stored.
     EXPECT_EQ(run.engine->Scenes().ActiveBuildIndex(), 0);
     EXPECT_TRUE(run.engine->QuitRequested());
+    run.engine->Quit();
+    const auto report = run.engine->Report();
+    ASSERT_TRUE(report["coins"].is_number()) << report;
+    EXPECT_GT(report["coins"].get<int>(), 0);
+    platform::SaveStore store(run.data.Path());
+    EXPECT_EQ(store.GetInt(game::SaveController::Key(game::SaveController::CoinTag)), report["coins"].get<int>());
 }
 
 // The bot's record goes to the report as `levels`, the level being played included.
