@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/app/engine.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/project.h"
 #include "platform/scene/scene_check.h"
 #include "platform/services/log.h"
 
@@ -15,9 +17,11 @@ namespace {
 
 int CheckScenes(const std::vector<std::string>& paths) {
     int bad = 0;
+    // A broken template that many scenes use is one problem, named once.
+    std::set<std::string> said;
     for (const auto& p : paths) {
         for (const auto& problem : platform::CheckScene(p)) {
-            std::cout << problem.Text() << "\n";
+            if (said.insert(problem.Text()).second) std::cout << problem.Text() << "\n";
             ++bad;
         }
     }
@@ -84,6 +88,13 @@ int main(int argc, char** argv) {
     // report, so that the report is always the last line of standard output.
     nlohmann::json report;
     int code = 1;
+    // The systems read project.json as they are made: a broken one stops here, named.
+    try {
+        platform::ProjectSettings::Current();
+    } catch (const platform::SceneError& e) {
+        platform::Log::Error(e.what());
+        return 1;
+    }
     {
         platform::Engine engine(cfg);
         if (engine.LoadStartScene()) code = engine.Run();

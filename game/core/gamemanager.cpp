@@ -19,7 +19,7 @@ using platform::ProgressionStatus;
 void Gamemanager::Describe(platform::FieldTable<Gamemanager>& t) {
     t.Field("objectPooler", &Gamemanager::objectPooler)
         .Field("saveController", &Gamemanager::saveController)
-        .Field("windelay", &Gamemanager::windelay)
+        .Field("windelay", &Gamemanager::windelay, platform::AtLeast(0))
         .Method("StartGame", &Gamemanager::StartGame)
         .Method("WinGame", &Gamemanager::WinGame);
 }

@@ -12,7 +12,15 @@ using platform::Ref;
 using platform::SceneObject;
 
 void ObjectPoolManager::Describe(platform::FieldTable<ObjectPoolManager>& t) {
-    t.Field("objectTemplate", &ObjectPoolManager::objectTemplate).Field("amount", &ObjectPoolManager::amount);
+    t.Field("objectTemplate", &ObjectPoolManager::objectTemplate)
+        .Field("amount", &ObjectPoolManager::amount, platform::AtLeast(0))
+        .Check([](const ObjectPoolManager& m) -> std::optional<platform::FieldProblem> {
+            if (m.amount.size() == m.objectTemplate.size()) return std::nullopt;
+            return platform::FieldProblem{"amount", -1,
+                                          "one copy count per template: " + std::to_string(m.amount.size()) +
+                                              " counts for " + std::to_string(m.objectTemplate.size()) +
+                                              " templates"};
+        });
 }
 BLASTLINE_COMPONENT(ObjectPoolManager);
 
@@ -42,6 +50,7 @@ void ObjectPoolManager::OnStart() {
 SceneObject* ObjectPoolManager::MakeCopy(int id) {
     const auto i = static_cast<size_t>(id);
     SceneObject* copy = GetWorld().Instantiate(*objectTemplate[i]);
+    if (!copy) return nullptr;  // logged by the world; the pool stays a copy short
     copy->SetActive(false);
     copy->SetParent(_parents[i].Get());
     _objectsPools[i].emplace_back(copy);

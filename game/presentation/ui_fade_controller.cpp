@@ -14,7 +14,7 @@ namespace game {
 namespace tween = platform::tween;
 
 void UiFadeController::Describe(platform::FieldTable<UiFadeController>& t) {
-    t.Field("fadeDuration", &UiFadeController::fadeDuration).Field("LoadSave", &UiFadeController::LoadSave);
+    t.Field("fadeDuration", &UiFadeController::fadeDuration, platform::AtLeast(0)).Field("LoadSave", &UiFadeController::LoadSave);
 }
 BLASTLINE_COMPONENT(UiFadeController);
 

@@ -138,7 +138,10 @@ PoolBudget ReadPoolBudget() {
             b.ballCopies = static_cast<int>(ball->offsetUpgrade.size());
         b.found = true;
     } catch (const platform::SceneError& e) {
-        b.problem = std::string("the pool manager could not be read: ") + e.what();
+        // Named where the broken value is, once for the build rather than in every level.
+        b.problemFile = e.File();
+        b.problemWhere = e.Pointer().empty() ? "/" : e.Pointer();
+        b.problem = e.Message();
     } catch (const std::exception& e) {
         b.problem = std::string("the pool manager could not be read: ") + e.what();
     }
@@ -330,7 +333,11 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
 
     // --- Pools
     if (!budget.found) {
-        scene(budget.problem);
+        if (budget.problemFile.empty()) {
+            scene(budget.problem);
+        } else {
+            problems.push_back({budget.problemFile, budget.problemWhere, budget.problem});
+        }
         return;
     }
     const std::string from = " (pool manager of " + budget.source + ")";

@@ -37,6 +37,7 @@ struct PoolBudget {
     bool found = false;
     std::string source;                     // the first scene's file, for messages
     std::string problem;                    // why nothing was found
+    std::string problemFile, problemWhere;  // where, when a file of the pool manager is broken
     std::vector<int> amount;                // copies per pool id
     int bombCopies = 0;                     // offsetUpgrade entries of the bomb
     int bombBurstPool = PoolId::EXPLOSION;  // particleIndex of the bomb

@@ -37,7 +37,7 @@ void Cannon::Describe(platform::FieldTable<Cannon>& t) {
         .Field("fireForce", &Cannon::fireForce)
         .Field("multiForce", &Cannon::multiForce)
         .Field("maxForce", &Cannon::maxForce)
-        .Field("fireRateDelay", &Cannon::fireRateDelay)
+        .Field("fireRateDelay", &Cannon::fireRateDelay, platform::AtLeast(0))
         .Method("Fire", &Cannon::Fire);
 }
 BLASTLINE_COMPONENT(Cannon);

@@ -20,10 +20,10 @@ using platform::SceneObject;
 using platform::Vec3;
 
 void ExplosiveItem::Describe(platform::FieldTable<ExplosiveItem>& t) {
-    t.Field("explosiveTimeout", &ExplosiveItem::explosiveTimeout)
-        .Field("explosiveRange", &ExplosiveItem::explosiveRange)
-        .Field("explosivePower", &ExplosiveItem::explosivePower)
-        .Field("particleIndex", &ExplosiveItem::particleIndex)
+    t.Field("explosiveTimeout", &ExplosiveItem::explosiveTimeout, platform::AtLeast(0))
+        .Field("explosiveRange", &ExplosiveItem::explosiveRange, platform::AtLeast(0))
+        .Field("explosivePower", &ExplosiveItem::explosivePower, platform::AtLeast(0))
+        .Field("particleIndex", &ExplosiveItem::particleIndex, platform::AtLeast(0))
         .Field("collideLayer", &ExplosiveItem::collideLayer)
         .Field("offsetUpgrade", &ExplosiveItem::offsetUpgrade)
         .Method("DelayEXP", &ExplosiveItem::DelayEXP);

@@ -8,7 +8,7 @@
 namespace game {
 
 void SphereGizmos::Describe(platform::FieldTable<SphereGizmos>& t) {
-    t.Field("range", &SphereGizmos::range);
+    t.Field("range", &SphereGizmos::range, platform::AtLeast(0));
 }
 BLASTLINE_COMPONENT(SphereGizmos);
 

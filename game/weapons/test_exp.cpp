@@ -15,7 +15,7 @@ namespace game {
 using platform::SceneObject;
 
 void TEST_EXP::Describe(platform::FieldTable<TEST_EXP>& t) {
-    t.Field("radius", &TEST_EXP::radius)
+    t.Field("radius", &TEST_EXP::radius, platform::AtLeast(0))
         .Field("power", &TEST_EXP::power)
         .Field("upwardPower", &TEST_EXP::upwardPower);
 }

@@ -37,13 +37,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const AssetSource& source)
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromRecipeText(const std::string& json, const std::string& file) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
-    }
-    const synth::Recipe recipe = synth::ParseRecipe(j, file);
+    const synth::Recipe recipe = synth::ParseRecipe(ParseJsonText(json, file), file);
     return std::make_shared<AudioClip>(StemOf(file), synth::Render(recipe), recipe.sampleRate);
 }
 

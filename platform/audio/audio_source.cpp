@@ -9,8 +9,8 @@ namespace platform {
 void AudioSource::Describe(FieldTable<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip)
         .Field("loop", &AudioSource::loop)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch, Above(0))
+        .Field("volume", &AudioSource::volume, AtLeast(0))
         .Field("playOnEnable", &AudioSource::playOnEnable)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);

@@ -9,8 +9,8 @@
 namespace platform {
 
 void Camera::Describe(FieldTable<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
+    t.Field("fieldOfView", &Camera::fieldOfView, Between(1, 179))
+        .Field("nearClipPlane", &Camera::nearClipPlane, Above(0))
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("clearColor", &Camera::clearColor);
 }

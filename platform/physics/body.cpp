@@ -9,12 +9,12 @@ namespace platform {
 using namespace physics_detail;
 
 void Body::Describe(FieldTable<Body>& t) {
-    t.Field("mass", &Body::mass)
+    t.Field("mass", &Body::mass, Above(0))
         .Field("isKinematic", &Body::isKinematic)
         .Field("useGravity", &Body::useGravity)
         .Field("interpolate", &Body::interpolate)
-        .Field("drag", &Body::drag)
-        .Field("angularDrag", &Body::angularDrag)
+        .Field("drag", &Body::drag, AtLeast(0))
+        .Field("angularDrag", &Body::angularDrag, AtLeast(0))
         .Field("freezeRotation", &Body::freezeRotation);
 }
 BLASTLINE_COMPONENT(Body);

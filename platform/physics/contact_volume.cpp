@@ -8,18 +8,18 @@
 namespace platform {
 
 void BoxVolume::Describe(FieldTable<BoxVolume>& t) {
-    t.Field("isTrigger", &BoxVolume::isTrigger).Field("centre", &BoxVolume::centre).Field("size", &BoxVolume::size);
+    t.Field("isTrigger", &BoxVolume::isTrigger).Field("centre", &BoxVolume::centre).Field("size", &BoxVolume::size, Above(0));
 }
 void SphereVolume::Describe(FieldTable<SphereVolume>& t) {
     t.Field("isTrigger", &SphereVolume::isTrigger)
         .Field("centre", &SphereVolume::centre)
-        .Field("radius", &SphereVolume::radius);
+        .Field("radius", &SphereVolume::radius, Above(0));
 }
 void CapsuleVolume::Describe(FieldTable<CapsuleVolume>& t) {
     t.Field("isTrigger", &CapsuleVolume::isTrigger)
         .Field("centre", &CapsuleVolume::centre)
-        .Field("radius", &CapsuleVolume::radius)
-        .Field("height", &CapsuleVolume::height)
+        .Field("radius", &CapsuleVolume::radius, Above(0))
+        .Field("height", &CapsuleVolume::height, AtLeast(0))
         .Field("direction", &CapsuleVolume::direction);
 }
 BLASTLINE_COMPONENT(BoxVolume);

@@ -30,8 +30,8 @@ Vec3 AxisVector(BoneAxis a) {
 
 void PuppetBone::Describe(FieldTable<PuppetBone>& t) {
     t.Field("path", &PuppetBone::path)
-        .Field("radius", &PuppetBone::radius)
-        .Field("length", &PuppetBone::length)
+        .Field("radius", &PuppetBone::radius, Above(0))
+        .Field("length", &PuppetBone::length, AtLeast(0))
         .Field("axis", &PuppetBone::axis)
         .Field("parent", &PuppetBone::parent)
         .Field("joint", &PuppetBone::joint)
@@ -40,7 +40,7 @@ void PuppetBone::Describe(FieldTable<PuppetBone>& t) {
         .Field("hingeAxis", &PuppetBone::hingeAxis)
         .Field("low", &PuppetBone::low)
         .Field("high", &PuppetBone::high)
-        .Field("mass", &PuppetBone::mass);
+        .Field("mass", &PuppetBone::mass, Above(0));
 }
 
 void Puppet::Describe(FieldTable<Puppet>& t) {

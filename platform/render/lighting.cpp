@@ -7,7 +7,7 @@ void DirectionalLight::Describe(FieldTable<DirectionalLight>& t) {
         .Field("intensity", &DirectionalLight::intensity)
         .Field("shadows", &DirectionalLight::shadows)
         .Field("shadowStrength", &DirectionalLight::shadowStrength)
-        .Field("shadowDistance", &DirectionalLight::shadowDistance);
+        .Field("shadowDistance", &DirectionalLight::shadowDistance, AtLeast(0));
 }
 
 void Environment::Describe(FieldTable<Environment>& t) {

@@ -6,7 +6,7 @@ namespace platform {
 
 void LineRenderer::Describe(FieldTable<LineRenderer>& t) {
     t.Field("points", &LineRenderer::points)
-        .Field("width", &LineRenderer::width)
+        .Field("width", &LineRenderer::width, AtLeast(0))
         .Field("color", &LineRenderer::color)
         .Field("endColor", &LineRenderer::endColor)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace);

@@ -8,14 +8,14 @@
 namespace platform {
 
 void ParticleBurst::Describe(FieldTable<ParticleBurst>& t) {
-    t.Field("count", &ParticleBurst::count)
+    t.Field("count", &ParticleBurst::count, AtLeast(0))
         .Field("speed", &ParticleBurst::speed)
         .Field("spread", &ParticleBurst::spread)
         .Field("gravity", &ParticleBurst::gravity)
-        .Field("drag", &ParticleBurst::drag)
-        .Field("lifetime", &ParticleBurst::lifetime)
-        .Field("size", &ParticleBurst::size)
-        .Field("endSize", &ParticleBurst::endSize)
+        .Field("drag", &ParticleBurst::drag, AtLeast(0))
+        .Field("lifetime", &ParticleBurst::lifetime, Above(0))
+        .Field("size", &ParticleBurst::size, AtLeast(0))
+        .Field("endSize", &ParticleBurst::endSize, AtLeast(0))
         .Field("colors", &ParticleBurst::colors)
         .Field("shape", &ParticleBurst::shape)
         .Field("deactivateWhenDone", &ParticleBurst::deactivateWhenDone)

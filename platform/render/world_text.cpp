@@ -8,7 +8,7 @@ namespace platform {
 
 void WorldText::Describe(FieldTable<WorldText>& t) {
     t.Field("text", &WorldText::text)
-        .Field("size", &WorldText::size)
+        .Field("size", &WorldText::size, Above(0))
         .Field("color", &WorldText::color)
         .Field("faceCamera", &WorldText::faceCamera)
         .Field("outline", &WorldText::outline)

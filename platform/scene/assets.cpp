@@ -71,12 +71,18 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
 
 namespace {
 
+// Files nest at most this deep (objects in lists in objects ...): deeper text is
+// refused before it is parsed, so nothing that walks the values runs out of stack.
+constexpr size_t MAX_JSON_DEPTH = 200;
+
 // Follows a parse as far as it gets and remembers the JSON pointer of the value
 // it was in when the text broke off, so that a truncated scene names the object
 // that is cut short ("/objects/3/components") and not only a line and column.
 class PointerTracker : public nlohmann::json_sax<Json> {
 public:
     std::string pointerAtError;
+    size_t byteAtError = 0;
+    std::string messageAtError;
 
     bool null() override { return Value(); }
     bool boolean(bool) override { return Value(); }
@@ -100,7 +106,17 @@ public:
         return true;
     }
     bool end_array() override { return End(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+        // A number out of range is reported after it is read: point at its start instead.
+        byteAtError = e.id == 406 && position >= token.size() ? position - token.size() + 1 : position;
+        // The library's text without its "[json.exception...] parse error at line 1, column 2: " prefix.
+        messageAtError = e.what();
+        size_t cut = messageAtError.find("] ");
+        if (cut != std::string::npos) messageAtError = messageAtError.substr(cut + 2);
+        cut = messageAtError.find(": ", messageAtError.find("parse error"));
+        if (messageAtError.rfind("parse error", 0) == 0 && cut != std::string::npos) {
+            messageAtError = messageAtError.substr(cut + 2);
+        }
         for (const Frame& f : frames_) {
             if (f.array) {
                 pointerAtError += "/" + std::to_string(f.count);
@@ -138,7 +154,65 @@ private:
     std::vector<Frame> frames_;
 };
 
+// The offset of the bracket that opens a value deeper than MAX_JSON_DEPTH, or npos.
+size_t TooDeepAt(const std::string& text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_JSON_DEPTH) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+std::string LineAndColumn(const std::string& text, size_t end) {
+    size_t line = 1, col = 1;
+    end = std::min(end, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
 }  // namespace
+
+Json ParseJsonText(const std::string& text, const std::string& shownPath) {
+    const size_t deep = TooDeepAt(text);
+    if (deep != std::string::npos) {
+        // The pointer of the value that holds the too-deep one: the text up to it, cut short.
+        PointerTracker tracker;
+        Json::sax_parse(text.substr(0, deep), &tracker);
+        throw SceneError(shownPath, tracker.pointerAtError,
+                         "values nest more than " + std::to_string(MAX_JSON_DEPTH) + " deep (" +
+                             LineAndColumn(text, deep) + ")");
+    }
+    Json parsed = Json::parse(text, nullptr, false);
+    if (!parsed.is_discarded()) return parsed;
+    // Broken text, or a number no double holds (1e999): parse again, following
+    // the values, to name the place.
+    PointerTracker tracker;
+    Json::sax_parse(text, &tracker);
+    throw SceneError(shownPath, tracker.pointerAtError,
+                     "not valid JSON (" + LineAndColumn(text, tracker.byteAtError > 0 ? tracker.byteAtError - 1 : 0) +
+                         "): " + tracker.messageAtError);
+}
 
 Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
     std::ifstream in(full, std::ios::binary | std::ios::ate);
@@ -148,29 +222,7 @@ Json Assets::ParseJsonFile(const fs::path& full, const std::string& shownPath) {
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
         throw SceneError(shownPath, "", "cannot read the file");
     }
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Turn the byte offset into a line and column a designer can find.
-        size_t line = 1, col = 1;
-        const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        const size_t cut = what.find(": ", what.find("parse error"));
-        if (cut != std::string::npos) what = what.substr(cut + 2);
-        PointerTracker tracker;
-        Json::sax_parse(text, &tracker);
-        throw SceneError(shownPath, tracker.pointerAtError,
-                         "not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(col) +
-                             "): " + what);
-    }
+    return ParseJsonText(text, shownPath);
 }
 
 void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,

@@ -32,6 +32,9 @@ struct AssetSource {
     }
 };
 
+// ParseJsonFile for text already read (`shownPath` names it in errors).
+Json ParseJsonText(const std::string& text, const std::string& shownPath);
+
 // Throws a SceneError naming the first key of object `j` that is not in `allowed`
 // (asset loaders are as strict as scene files).
 void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
@@ -57,7 +60,8 @@ public:
 
     // Drops every cached asset (tests that rewrite files between loads).
     static void ClearCache();
-    // Parses a JSON file; errors name the file and the line and column.
+    // Parses a JSON file; errors (broken text, numbers out of range, values nested
+    // too deep) are SceneErrors naming the file, the pointer and the line and column.
     static Json ParseJsonFile(const std::filesystem::path& full, const std::string& shownPath);
 
 private:

@@ -21,9 +21,16 @@ Table& GetTable() {
     return table;
 }
 
+thread_local bool t_unregistered = false;
+
 }  // namespace
 
 Handled::Handled() {
+    if (t_unregistered) {
+        index_ = 0;
+        generation_ = 0;
+        return;
+    }
     Table& t = GetTable();
     if (!t.freeList.empty()) {
         index_ = t.freeList.back();
@@ -42,6 +49,7 @@ Handled::Handled() {
 }
 
 Handled::~Handled() {
+    if (generation_ == 0) return;  // made unregistered
     Table& t = GetTable();
     Slot& s = t.slots[index_];
     s.object = nullptr;
@@ -58,6 +66,9 @@ Handled* Lookup(uint32_t index, uint32_t generation) {
     return s.generation == generation ? s.object : nullptr;
 }
 size_t LiveCount() { return GetTable().live; }
+
+Unregistered::Unregistered() : outer_(t_unregistered) { t_unregistered = true; }
+Unregistered::~Unregistered() { t_unregistered = outer_; }
 }  // namespace handles
 
 }  // namespace platform

@@ -29,6 +29,20 @@ namespace handles {
 Handled* Lookup(uint32_t index, uint32_t generation);
 // Number of live registered objects (for tests and leak checks).
 size_t LiveCount();
+
+// While one of these lives on a thread, the objects made there take no slot in
+// the table and every Ref to them reads as null: for the stand-in components a
+// loader decodes values into, on whichever thread loads.
+class Unregistered {
+public:
+    Unregistered();
+    ~Unregistered();
+    Unregistered(const Unregistered&) = delete;
+    Unregistered& operator=(const Unregistered&) = delete;
+
+private:
+    bool outer_;
+};
 }  // namespace handles
 
 // A weak, generation-checked reference. T must derive from Handled.

@@ -7,13 +7,53 @@
 #include "platform/scene/project.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
+#include "platform/services/log.h"
 
 namespace platform {
 
 namespace {
 
-// Templates being expanded on this thread, to refuse a template that uses itself.
-thread_local std::vector<std::string> t_expanding;
+// How deep objects may sit inside objects (a template's own objects count where
+// it is used), and templates load templates. Deeper files are refused with one
+// error instead of running the loader out of stack.
+constexpr int MAX_OBJECT_DEPTH = 64;
+constexpr size_t MAX_TEMPLATE_DEPTH = 16;
+
+// Templates being loaded on this thread, outermost first, to refuse a template
+// that uses itself (directly or through others) and chains that run too deep.
+thread_local std::vector<std::string> t_loading;
+
+std::string LoadingChain(const std::string& last) {
+    std::string chain;
+    for (const auto& t : t_loading) chain += t + " -> ";
+    return chain + last;
+}
+
+class LoadingTemplate {
+public:
+    explicit LoadingTemplate(const std::string& path) { t_loading.push_back(path); }
+    ~LoadingTemplate() { t_loading.pop_back(); }
+    LoadingTemplate(const LoadingTemplate&) = delete;
+    LoadingTemplate& operator=(const LoadingTemplate&) = delete;
+};
+
+// The message for template `path` when loading it now would close a loop or go too deep; empty when it may load.
+std::string RefuseTemplateLoad(const std::string& path) {
+    for (const auto& t : t_loading) {
+        if (t == path) return "template \"" + path + "\" uses itself: " + LoadingChain(path);
+    }
+    if (t_loading.size() >= MAX_TEMPLATE_DEPTH) {
+        return "templates use templates more than " + std::to_string(MAX_TEMPLATE_DEPTH) + " deep: " +
+               LoadingChain(path);
+    }
+    return {};
+}
+
+int Height(const ObjectDesc& d) {
+    int h = 0;
+    for (const auto& c : d.children) h = std::max(h, Height(c));
+    return h + 1;
+}
 
 void ReadVec3(const Json& j, Vec3& v, const std::string& file, const std::string& ptr) {
     ReadContext ctx(file, ptr, nullptr, nullptr);
@@ -82,7 +122,11 @@ namespace {
 
 // The project settings are read once per file, not once per object: looking
 // them up touches the file system.
-ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr, const ProjectSettings& project) {
+ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr, const ProjectSettings& project,
+                       int depth) {
+    if (depth > MAX_OBJECT_DEPTH) {
+        throw SceneError(file, ptr, "objects nest more than " + std::to_string(MAX_OBJECT_DEPTH) + " deep");
+    }
     if (!j.is_object()) throw SceneError(file, ptr, "expected an object");
     static constexpr std::string_view KEYS[] = {"use",      "name",     "tag",   "layer",      "active",
                                                 "position", "rotation", "scale", "components", "children"};
@@ -96,17 +140,14 @@ ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr,
     if (j.contains("use")) {
         if (!j["use"].is_string()) throw SceneError(file, ptr + "/use", "expected a template path");
         const std::string use = j["use"].get<std::string>();
-        for (const auto& e : t_expanding) {
-            if (e == use) throw SceneError(file, ptr + "/use", "template \"" + use + "\" uses itself");
+        const std::string refused = RefuseTemplateLoad(use);
+        if (!refused.empty()) throw SceneError(file, ptr + "/use", refused);
+        d = Assets::Get<Template>(use, file, ptr + "/use")->root;
+        if (depth - 1 + Height(d) > MAX_OBJECT_DEPTH) {
+            throw SceneError(file, ptr + "/use",
+                             "template \"" + use + "\" nests its objects " + std::to_string(Height(d)) +
+                                 " deep; here that makes more than " + std::to_string(MAX_OBJECT_DEPTH));
         }
-        t_expanding.push_back(use);
-        try {
-            d = Assets::Get<Template>(use, file, ptr + "/use")->root;
-        } catch (...) {
-            t_expanding.pop_back();
-            throw;
-        }
-        t_expanding.pop_back();
     }
     d.file = file;
     d.pointer = ptr;
@@ -145,7 +186,9 @@ ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr,
     }
     if (j.contains("scale")) {
         if (j["scale"].is_number()) {
-            d.scale = Vec3(j["scale"].get<float>());
+            float uniform = 1;
+            FieldCodec<float>::Read(j["scale"], uniform, ReadContext(file, ptr + "/scale", nullptr, nullptr));
+            d.scale = Vec3(uniform);
         } else {
             ReadVec3(j["scale"], d.scale, file, ptr + "/scale");
         }
@@ -155,31 +198,163 @@ ObjectDesc ParseObject(Json& j, const std::string& file, const std::string& ptr,
         Json& ch = j["children"];
         if (!ch.is_array()) throw SceneError(file, ptr + "/children", "expected a list of objects");
         for (size_t i = 0; i < ch.size(); ++i) {
-            d.children.push_back(ParseObject(ch[i], file, ptr + "/children/" + std::to_string(i), project));
+            d.children.push_back(
+                ParseObject(ch[i], file, ptr + "/children/" + std::to_string(i), project, depth + 1));
         }
     }
     return d;
+}
+
+
+// Reads one field value into a component; an asset loader or codec that fails in
+// its own words still names the place.
+void ReadFieldValue(const FieldValue& fv, Component* target, const ReadContext& ctx) {
+    try {
+        fv.field->read(target, *fv.value, ctx);
+    } catch (const SceneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw SceneError(fv.file, fv.pointer, e.what());
+    }
+}
+
+// Applies a component type's rules over its decoded values; a problem names the
+// value it lies in (in the file that gave it), else the component.
+void CheckComponent(const ComponentDesc& cd, const Component& c) {
+    for (const auto& rule : cd.type->checks) {
+        const std::optional<FieldProblem> problem = rule(&c);
+        if (!problem) continue;
+        for (const auto& fv : cd.fields) {
+            if (fv.field->name != problem->field) continue;
+            const std::string at = problem->index >= 0 ? "/" + std::to_string(problem->index) : "";
+            throw SceneError(fv.file, fv.pointer + at, problem->message);
+        }
+        throw SceneError(cd.file, cd.pointer, problem->field + ": " + problem->message);
+    }
+}
+
+// A template's objects with stand-in components holding their decoded values,
+// for checking the references that stay inside the template.
+struct ScratchNode {
+    const ObjectDesc* desc = nullptr;
+    const ScratchNode* parent = nullptr;
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<PendingFixup> references;
+    std::vector<ScratchNode> children;
+};
+
+void DecodeScratch(const ObjectDesc& d, const ScratchNode* parent, ScratchNode& node) {
+    node.desc = &d;
+    node.parent = parent;
+    for (const auto& cd : d.components) {
+        node.components.push_back(cd.type->create());
+        Component* c = node.components.back().get();
+        for (const auto& fv : cd.fields) ReadFieldValue(fv, c, ReadContext(fv.file, fv.pointer, nullptr, &node.references));
+        CheckComponent(cd, *c);
+    }
+    node.children.resize(d.children.size());
+    for (size_t i = 0; i < d.children.size(); ++i) DecodeScratch(d.children[i], &node, node.children[i]);
+}
+
+// The object a path names inside the template, or null; `inside` is false when
+// the path leaves the template (an object above its root or another root of the
+// scene), which only the copy's place in the world can answer.
+const ScratchNode* FindScratch(const ScratchNode& root, const ScratchNode& holder, std::string_view path,
+                               bool& inside) {
+    inside = true;
+    const ScratchNode* current = &holder;
+    const bool absolute = !path.empty() && path[0] == '/';
+    if (absolute) {
+        path.remove_prefix(1);
+        const size_t slash = path.find('/');
+        if (path.substr(0, slash) != root.desc->name) {
+            inside = false;
+            return nullptr;
+        }
+        current = &root;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    while (!path.empty() && current) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!current->parent) {
+                inside = false;
+                return nullptr;
+            }
+            current = current->parent;
+            continue;
+        }
+        const ScratchNode* next = nullptr;
+        for (const auto& c : current->children) {
+            if (c.desc->name == part) {
+                next = &c;
+                break;
+            }
+        }
+        current = next;
+    }
+    // An absolute path that starts with the root's name but finds nothing under it
+    // may still name an object of the world at build time.
+    if (!current && absolute) inside = false;
+    return current;
+}
+
+void CheckReferences(const ScratchNode& root, const ScratchNode& node) {
+    for (const auto& ref : node.references) {
+        bool inside = true;
+        const ScratchNode* found = FindScratch(root, node, ref.path, inside);
+        if (!inside) continue;
+        if (!found) throw SceneError(ref.file, ref.pointer, "no object at this path \"" + ref.path + "\"");
+        if (!ref.accepts) continue;
+        bool accepted = false;
+        for (const auto& c : found->components) accepted = accepted || ref.accepts(*c);
+        if (!accepted) {
+            throw SceneError(ref.file, ref.pointer,
+                             "the object at this path has no such component \"" + ref.path + "\"");
+        }
+    }
+    for (const auto& c : node.children) CheckReferences(root, c);
+}
+
+// Decodes and checks every value of a template when it loads, so that building
+// a copy later cannot meet a data error.
+void Validate(const ObjectDesc& root) {
+    handles::Unregistered standIns;
+    ScratchNode scratch;
+    DecodeScratch(root, nullptr, scratch);
+    CheckReferences(scratch, scratch);
 }
 
 }  // namespace
 
 ObjectDesc ParseObjectDesc(const Json& j, const std::string& file, const std::string& ptr) {
     Json copy = j;
-    return ParseObject(copy, file, ptr, *ProjectSettings::Current());
+    return ParseObject(copy, file, ptr, *ProjectSettings::Current(), 1);
 }
 
 std::shared_ptr<const Template> Template::LoadAsset(const AssetSource& src) {
+    // Reached through a "use" this is checked with the place of the use; a
+    // template field that leads back here is caught now.
+    const std::string refused = RefuseTemplateLoad(src.path);
+    if (!refused.empty()) src.Fail("", refused);
+    const LoadingTemplate loading(src.path);
     auto t = std::make_shared<Template>();
     t->assetPath = src.path;
     Json j = src.ReadJson();
-    t->root = ParseObject(j, src.path, "", *ProjectSettings::Current());
+    t->root = ParseObject(j, src.path, "", *ProjectSettings::Current(), 1);
+    Validate(t->root);
     return t;
 }
 
 SceneObject* Template::Build(World& world, SceneObject* parent, const Vec3* position, const Quat* rotation) const {
     std::vector<const ObjectDesc*> descs{&root};
-    // Build inactive-free: place the root before anything is created.
-    auto built = BuildObjects(world, descs, parent, false);
+    // Build inactive-free: place the root before anything is created. Every value
+    // was checked at load; a reference out of the template that the world cannot
+    // answer is logged and left empty.
+    auto built = BuildObjects(world, descs, parent, false, false);
     SceneObject* o = built.front();
     if (position) o->SetPosition(*position);
     if (rotation) o->SetRotation(*rotation);
@@ -202,7 +377,7 @@ SceneDesc ParseSceneFile(const std::string& shownPath, const std::filesystem::pa
     const auto project = ProjectSettings::Current();
     s.roots.reserve(objs.size());
     for (size_t i = 0; i < objs.size(); ++i) {
-        s.roots.push_back(ParseObject(objs[i], shownPath, "/objects/" + std::to_string(i), *project));
+        s.roots.push_back(ParseObject(objs[i], shownPath, "/objects/" + std::to_string(i), *project, 1));
     }
     return s;
 }
@@ -221,16 +396,8 @@ void FillTree(World& world, const ObjectDesc& d, SceneObject* o, std::vector<Pen
     o->SetLocalScale(d.scale);
     for (const auto& cd : d.components) {
         Component* raw = o->AddComponent(cd.type->create());
-        for (const auto& fv : cd.fields) {
-            try {
-                fv.field->read(raw, *fv.value, ReadContext(fv.file, fv.pointer, o, &fixups));
-            } catch (const SceneError&) {
-                throw;
-            } catch (const std::exception& e) {
-                // An asset loader or codec that fails in its own words still names the place.
-                throw SceneError(fv.file, fv.pointer, e.what());
-            }
-        }
+        for (const auto& fv : cd.fields) ReadFieldValue(fv, raw, ReadContext(fv.file, fv.pointer, o, &fixups));
+        CheckComponent(cd, *raw);
     }
     for (const auto& child : d.children) FillTree(world, child, world.CreateObjectForBuild(child.name, o), fixups);
 }
@@ -259,7 +426,7 @@ SceneObject* ResolvePath(const std::string& path, SceneObject* holder, const std
 }  // namespace
 
 std::vector<SceneObject*> BuildObjects(World& world, const std::vector<const ObjectDesc*>& descs, SceneObject* parent,
-                                       bool activate) {
+                                       bool activate, bool strictReferences) {
     std::vector<SceneObject*> roots;
     std::vector<PendingFixup> fixups;
     try {
@@ -270,7 +437,10 @@ std::vector<SceneObject*> BuildObjects(World& world, const std::vector<const Obj
         for (auto& f : fixups) {
             SceneObject* found = ResolvePath(f.path, f.holder, roots, world);
             const std::string err = f.fixup(found);
-            if (!err.empty()) throw SceneError(f.file, f.pointer, err + " \"" + f.path + "\"");
+            if (err.empty()) continue;
+            const SceneError error(f.file, f.pointer, err + " \"" + f.path + "\"");
+            if (strictReferences) throw error;
+            Log::Error(std::string(error.what()) + "; the reference stays empty");
         }
     } catch (...) {
         for (SceneObject* r : roots) world.DestroyImmediate(r);

@@ -63,9 +63,12 @@ public:
     std::string assetPath;
     ObjectDesc root;
 
+    // Parses the file and decodes and checks every value in it (types, ranges,
+    // the references inside the template): a template that loads builds.
     static std::shared_ptr<const Template> LoadAsset(const AssetSource& src);
     // Builds a copy; with `position`/`rotation` the copy's world pose is set before
-    // its components are created. Throws SceneError on a broken field.
+    // its components are created. A reference out of the template that names
+    // nothing in the world is logged and left empty.
     SceneObject* Build(World& world, SceneObject* parent, const Vec3* position = nullptr,
                        const Quat* rotation = nullptr) const;
 };
@@ -83,7 +86,9 @@ SceneDesc ParseSceneFile(const std::string& shownPath, const std::filesystem::pa
 // Builds objects from descriptions in two steps: every object and component first,
 // then the object references; if anything fails nothing is left behind. With
 // `activate` the roots are then activated in order (OnCreate/OnEnable run).
+// Without `strictReferences` a reference that finds nothing is logged and left
+// empty instead of failing the build.
 std::vector<SceneObject*> BuildObjects(World& world, const std::vector<const ObjectDesc*>& descs,
-                                       SceneObject* parent, bool activate);
+                                       SceneObject* parent, bool activate, bool strictReferences = true);
 
 }  // namespace platform

@@ -5,13 +5,13 @@ namespace platform {
 void UiImage::Describe(FieldTable<UiImage>& t) {
     t.Field("color", &UiImage::color)
         .Field("raycastTarget", &UiImage::raycastTarget)
-        .Field("cornerRadius", &UiImage::cornerRadius);
+        .Field("cornerRadius", &UiImage::cornerRadius, AtLeast(0));
 }
 BLASTLINE_COMPONENT(UiImage);
 
 void UiText::Describe(FieldTable<UiText>& t) {
     t.Field("text", &UiText::text)
-        .Field("fontSize", &UiText::fontSize)
+        .Field("fontSize", &UiText::fontSize, Above(0))
         .Field("color", &UiText::color)
         .Field("alignment", &UiText::alignment)
         .Field("verticalAlignment", &UiText::verticalAlignment)

@@ -104,17 +104,6 @@ TEST_F(Lifecycle, InstantiateRunsCreateAndEnableBeforeReturningAndStartsNextFram
     EXPECT_EQ(frame.front(), "enemy.OnStart");
 }
 
-TEST_F(Lifecycle, InstantiatingABrokenTemplateLogsAndBuildsNothing) {
-    platform::SceneObject* parent = World().CreateObject("Parent");
-    const size_t objects = World().ObjectCount();
-    auto tmpl = platform::Assets::Get<platform::Template>("templates/broken.json");
-    platform::Log::Capture capture;
-    EXPECT_EQ(World().Instantiate(*tmpl, {0, 0, 0}, platform::QuatIdentity(), parent), nullptr);
-    EXPECT_TRUE(capture.Contains("templates/broken.json: /components/0/armour"));
-    EXPECT_EQ(World().ObjectCount(), objects);
-    EXPECT_EQ(parent->ChildCount(), 0);
-}
-
 TEST_F(Lifecycle, ComponentAddedAtRunTimeIsCreatedAtOnceAndFoundByInterface) {
     platform::SceneObject* o = World().CreateObject("Dummy");
     auto* h = o->AddComponent<Hurtable>();

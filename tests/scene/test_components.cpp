@@ -26,10 +26,24 @@ void AllKinds::Describe(FieldTable<AllKinds>& t) {
         .Field("waves", &AllKinds::waves);
 }
 
+void Ranged::Describe(FieldTable<Ranged>& t) {
+    t.Field("radius", &Ranged::radius, Above(0))
+        .Field("size", &Ranged::size, Above(0))
+        .Field("counts", &Ranged::counts, AtLeast(0))
+        .Field("names", &Ranged::names)
+        .Field("pick", &Ranged::pick, AtLeast(0))
+        .Field("recorder", &Ranged::recorder)
+        .Check([](const Ranged& r) -> std::optional<FieldProblem> {
+            if (r.names.empty() || r.pick < static_cast<int>(r.names.size())) return std::nullopt;
+            return FieldProblem{"pick", -1, "names no entry of names"};
+        });
+}
+
 BLASTLINE_COMPONENT(Recorder);
 BLASTLINE_COMPONENT(Hurtable);
 BLASTLINE_COMPONENT(AllKinds);
 BLASTLINE_COMPONENT(Base);
 BLASTLINE_COMPONENT(Derived);
+BLASTLINE_COMPONENT(Ranged);
 
 }  // namespace scenetest

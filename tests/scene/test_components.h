@@ -92,6 +92,18 @@ public:
     static void Describe(FieldTable<Derived>& t) { t.Inherit<Base>().Field("rank", &Derived::rank); }
 };
 
+// Fields with allowed values, and a rule across two of them: `pick` names one of `names`.
+class Ranged : public Component {
+public:
+    float radius = 1;
+    Vec3 size{1, 1, 1};
+    std::vector<int> counts;
+    std::vector<std::string> names;
+    int pick = 0;
+    Ref<Recorder> recorder;
+    static void Describe(FieldTable<Ranged>& t);
+};
+
 }  // namespace scenetest
 
 template <>
