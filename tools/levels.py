@@ -209,7 +209,20 @@ def ending(lv):
     return []
 
 
-def props(lv):
+# A coin closer than this (horizontally) to an enemy's start spot touches its body: the
+# crowd would pick it up in the level's first physics step, before Play.
+COIN_CLEARANCE = 1.2
+
+
+def off_the_crowd(x, z, spots):
+    """The coin's place, moved along its row to the nearest spot clear of every enemy."""
+    for dz in (0, 0.4, -0.4, 0.8, -0.8, 1.2, -1.2, 1.6, -1.6, 2.0, -2.0):
+        if all(math.dist((x, z + dz), s) >= COIN_CLEARANCE for s in spots):
+            return r2(z + dz)
+    raise SystemExit(f"no place clear of the crowd for the coin at ({x}, {z})")
+
+
+def props(lv, spots=()):
     out = []
     for g in lv.get("gates", []):
         o = use("weapons/gate_sliding.json" if "slideTo" in g else "weapons/gate.json", position=vec(g["x"], 2.5, g["z"]))
@@ -233,7 +246,8 @@ def props(lv):
         x0, z0, n = row[0], row[1], row[2]
         step = row[3] if len(row) > 3 else 2.4
         for k in range(n):
-            out.append(use("props/coin.json", position=vec(x0, 0.8, z0 + k * step)))
+            z = off_the_crowd(x0, z0 + k * step, spots)
+            out.append(use("props/coin.json", position=vec(x0, 0.8, z)))
     for x, z in lv.get("chests", []):
         out.append(use("props/chest.json", position=vec(x, 0, z)))
     for t in lv.get("tutorials", []):
@@ -247,7 +261,9 @@ def scene(lv):
     objects += ground(lv) + road(lv) + scenery(lv)
     objects.append(path(lv))
     objects.append(use("characters/player.json", position=vec(0, 0, 0)))
-    objects += crowd(lv) + ending(lv) + props(lv)
+    people = crowd(lv)
+    spots = [(e["position"][0], e["position"][2]) for g in people for e in g["children"]]
+    objects += people + ending(lv) + props(lv, spots)
     canvas = use("ui/canvas.json")
     if "boss" in lv:
         canvas["children"] = [use("levels/boss_health.json")]

@@ -150,6 +150,30 @@ PoolBudget ReadPoolBudget() {
 
 namespace {
 
+// Whether a contact volume, where its object stands in the scene, reaches into the
+// sphere at `c` of radius `r` (boxes and capsules in their object's frame, scaled).
+bool TouchesSphere(const platform::ContactVolume& v, const platform::Vec3& c, float r) {
+    const SceneObject& o = v.Object();
+    const platform::Vec3 scale = glm::abs(o.LossyScale());
+    const platform::Vec3 local = o.InverseTransformPoint(c) - v.centre;
+    platform::Vec3 nearest = local;  // the volume's point nearest the sphere, in its frame
+    if (auto* box = dynamic_cast<const platform::BoxVolume*>(&v)) {
+        nearest = glm::clamp(local, -box->size * 0.5f, box->size * 0.5f);
+    } else if (auto* sphere = dynamic_cast<const platform::SphereVolume*>(&v)) {
+        const float world = sphere->radius * std::max({scale.x, scale.y, scale.z});
+        return glm::distance(o.TransformPoint(v.centre), c) <= world + r;
+    } else if (auto* capsule = dynamic_cast<const platform::CapsuleVolume*>(&v)) {
+        const int axis = static_cast<int>(capsule->direction);
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        const float radius = capsule->radius * std::max(scale[a], scale[b]);
+        const float half = std::max(0.0f, capsule->height * 0.5f * scale[axis] - radius) / std::max(scale[axis], 1e-6f);
+        platform::Vec3 onAxis(0);
+        onAxis[axis] = std::clamp(local[axis], -half, half);
+        return glm::distance(o.TransformPoint(onAxis + v.centre), c) <= radius + r;
+    }
+    return glm::distance(o.TransformPoint(nearest + v.centre), c) <= r;
+}
+
 struct LevelScan {
     std::vector<PlayerController*> players;
     std::vector<EnemyController*> enemies;
@@ -300,6 +324,35 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                 at(*child, "a child of the crowd without an EnemyController");
         if (!s.enemies.empty() && !crowd->GetComponent<EnemyContainer>())
             at(*crowd, "the crowd has no EnemyContainer: the last enemy's fall never wins the level");
+    }
+
+    // A coin an enemy stands on is picked up in the scene's first physics step, before
+    // Play: free coins that the player never earned.
+    for (Coin* coin : s.coins) {
+        std::vector<platform::SphereVolume*> spheres;
+        coin->Object().GetComponents(spheres);
+        const platform::Vec3 scale = glm::abs(coin->Object().LossyScale());
+        for (const platform::SphereVolume* sphere : spheres) {
+            const platform::Vec3 c = coin->Object().TransformPoint(sphere->centre);
+            const float r = sphere->radius * std::max({scale.x, scale.y, scale.z});
+            const EnemyController* touching = nullptr;
+            for (EnemyController* e : s.enemies) {
+                std::vector<platform::ContactVolume*> volumes;
+                e->Object().GetComponents(volumes);
+                for (const platform::ContactVolume* v : volumes) {
+                    if (TouchesSphere(*v, c, r)) touching = e;
+                }
+                if (touching) break;
+            }
+            if (touching) {
+                char where[64];
+                std::snprintf(where, sizeof where, " (at %.1f, %.1f, %.1f)", c.x, c.y, c.z);
+                at(coin->Object(), "a coin" + std::string(where) + " touches the enemy " +
+                                       ObjectPath(touching->Object()) +
+                                       " where it starts: the crowd picks it up before Play");
+                break;
+            }
+        }
     }
 
     // A runner that starts in the water drowns before the crowd is counted: it stays

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
         BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
         BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "starts inside the water of /Pond"},
+        BrokenLevel{"coin_on_crowd", "/Coin on the crowd",
+                    "touches the enemy /-----Enemys-----/Enemy 0 where it starts: the crowd picks it up before Play"},
         // Two throw points x (the bomb and its two gate copies) can drown at once.
         BrokenLevel{"splashes", "/", "pool 3 holds 2 but this level can have 6 out at once"},
         // The build's second scene is level 2, whatever it says.
@@ -73,6 +75,7 @@ TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
     EXPECT_EQ(platform::CheckScene("scenes/strays.json").size(), 2u);
     EXPECT_EQ(platform::CheckScene("scenes/drowned.json").size(), 1u);  // Enemy 1, 6 units aside, stays dry
     EXPECT_EQ(platform::CheckScene("scenes/splashes.json").size(), 1u);
+    EXPECT_EQ(platform::CheckScene("scenes/coin_on_crowd.json").size(), 1u);  // the one 0.65 m from its enemy is free
     EXPECT_EQ(platform::CheckScene("scenes/misnumbered.json").size(), 1u);
 }
 
