@@ -14,7 +14,12 @@
 // Color ([r, g, b(, a)] or "#rrggbb(aa)"), enums (by name or value, see EnumNames),
 // Ref<SceneObject> and Ref<Component type> (object paths), asset pointers
 // (std::shared_ptr<const T> for T with LoadAsset), vectors of any of these, and
-// plain structs with their own Describe.
+// plain structs with their own Describe. Number fields may name their allowed
+// values (`Above(0)`, `AtLeast(0)`, `Between(a, b)`) and a type may add rules
+// over several fields (`Check`); both are load errors naming the value.
+//
+// This header needs only the JSON library's forward declarations: the codecs
+// here reach values through the functions declared below, defined in fields.cpp.
 
 #include <array>
 #include <cstdint>
