@@ -94,6 +94,10 @@ int ReadEnumValue(const Json& j, const char* const* names, size_t count, const R
     if (j.is_number_integer()) {
         int v = 0;
         FieldCodec<int>::Read(j, v, ctx);
+        if (count > 0 && (v < 0 || static_cast<size_t>(v) >= count)) {
+            ctx.Fail("expected a name or a number from 0 to " + std::to_string(count - 1) + ", found " +
+                     std::to_string(v));
+        }
         return v;
     }
     if (j.is_string()) {

@@ -107,8 +107,8 @@ SceneObject* World::Instantiate(const Template& tmpl) {
 
 SceneObject* World::Instantiate(const Template& tmpl, const Vec3& position, const Quat& rotation,
                                 SceneObject* parent) {
-    // A template's field values are read when it is built: a broken one is
-    // logged and builds nothing, rather than throwing into the game's frame.
+    // A loaded template's values were checked when it loaded; should a build
+    // still fail, it is logged and builds nothing rather than throwing into the frame.
     try {
         return tmpl.Build(*this, parent, &position, &rotation);
     } catch (const SceneError& e) {

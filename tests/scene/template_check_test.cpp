@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "templates/t.json: /components/1/counts/2: must be at least 0, found -1"},
         BrokenValue{"FloatBeyondItsRange", R"([{"type": "Hurtable", "armour": 1e39}])",
                     "templates/t.json: /components/0/armour: number out of range"},
+        BrokenValue{"EnumNumberBeyondItsNames", R"([{"type": "AllKinds", "mood": 3}])",
+                    "templates/t.json: /components/0/mood: expected a name or a number from 0 to 2, found 3"},
         BrokenValue{"RuleAcrossFields", R"([{"type": "Ranged", "names": ["a", "b"], "pick": 2}])",
                     "templates/t.json: /components/0/pick: names no entry of names"},
         BrokenValue{"ReferenceToNothingInside", R"([{"type": "AllKinds", "target": "Nobody"}])",
