@@ -146,12 +146,7 @@ FlightModel FlightOf(platform::Engine& engine, int pool) {
     m.fallMultiplier = Constant::FALL_GRAVITY_MULTIPLIER;
     m.fixedStep = engine.GetWorld().Time().FixedDeltaTime();
     ObjectPoolManager* pools = ObjectPoolManager::Instance();
-    SceneObject* copy = pools && pools->PoolSize(pool) > 0 ? pools->Copy(pool, 0) : nullptr;
-    if (auto* body = copy ? copy->GetComponent<platform::Body>() : nullptr) {
-        m.mass = body->mass;
-        m.drag = body->drag;
-        m.useGravity = body->useGravity;
-    }
+    if (SceneObject* copy = pools && pools->PoolSize(pool) > 0 ? pools->Copy(pool, 0) : nullptr) m.TakeBody(*copy);
     return m;
 }
 

@@ -12,12 +12,9 @@ Landing SimulateFlight(const FlightModel& m, const platform::Vec3& start, const 
     platform::Vec3 p = start;
     platform::Vec3 v = impulse / m.mass;
     const float dt = m.fixedStep;
-    const float damping = std::exp(-std::max(0.0f, m.drag) * dt);
     for (float t = 0; t < maxSeconds; t += dt) {
-        v.y += m.gravity.y * m.fallMultiplier * dt;
-        if (m.useGravity) v += m.gravity * dt;
-        v *= damping;
-        const platform::Vec3 next = p + v * dt;
+        platform::Vec3 next = p;
+        m.Step(next, v);
         if (next.y <= groundY && v.y < 0) {
             // Where the step crossed the ground height.
             const float f = (p.y - groundY) / std::max(1e-6f, p.y - next.y);

@@ -3,25 +3,14 @@
 // physics runs it, so that the autoplay bot can pick the charge whose landing
 // point meets its target. Pure functions of their inputs.
 //
-// One fixed step of a launched explosive, in the engine's order: its own extra
-// fall (velocity += gravity.y × FALL_GRAVITY_MULTIPLIER × step, ExplosiveItem),
-// then the physics step: gravity when the body uses it, drag (speed × e^(−drag ×
-// step)), and the move (position += velocity × step).
+// The step is FlightModel's (game/weapons/flight_model.h).
 //
 // Units: metres, seconds of scaled game time, kilograms, newton-seconds.
 
+#include "game/weapons/flight_model.h"
 #include "platform/scene/math.h"
 
 namespace game {
-
-struct FlightModel {
-    platform::Vec3 gravity{0, -9.81f, 0};  // the physics world's, m/s²
-    float fallMultiplier = 2.5f;           // the explosive's own extra fall, × gravity.y
-    bool useGravity = true;                // the body's own switch
-    float mass = 1;                        // kg
-    float drag = 0;                        // 1/s
-    float fixedStep = 0.02f;               // s
-};
 
 struct Landing {
     platform::Vec3 point{0};  // where the flight first comes down to the ground height

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
@@ -22,17 +23,12 @@ using platform::Vec3;
 
 ProjectileFlight ProjectileFlight::Of(const SceneObject& projectile) {
     ProjectileFlight f;
-    if (const auto* body = projectile.GetComponent<platform::Body>()) {
-        f.mass = body->mass > 0 ? body->mass : 1.0f;
-        f.drag = std::max(0.0f, body->drag);
-        f.useGravity = body->useGravity;
-    }
+    f.model.TakeBody(projectile);
     if (const auto* sphere = projectile.GetComponent<platform::SphereVolume>()) {
         const Vec3 s = glm::abs(projectile.LossyScale());
         f.radius = sphere->radius * std::max({s.x, s.y, s.z});
     }
     if (const auto* bomb = projectile.GetComponent<ExplosiveItem>()) {
-        f.extraFall = Constant::FALL_GRAVITY_MULTIPLIER;
         f.burstRadius = bomb->explosiveRange;
         f.fuse = bomb->explosiveTimeout;
     }
@@ -61,7 +57,7 @@ void Trajectory::OnCreate() {
 // The thrower starts charging: no old path, and fresh markers (none when the pool is spent).
 void Trajectory::OnEnable() {
     _flight = ProjectileFlight{};
-    if (platform::Body* body = rb.Get()) _flight.mass = body->mass > 0 ? body->mass : 1.0f;
+    if (platform::Body* body = rb.Get()) _flight.model.mass = body->mass;
     ObjectPoolManager* pool = ObjectPoolManager::Instance();
     if (pool && pool->PoolSize(projectilePool) > 0) {
         if (const SceneObject* projectile = pool->Copy(projectilePool, 0)) _flight = ProjectileFlight::Of(*projectile);
@@ -84,7 +80,7 @@ void Trajectory::OnDisable() {
 // One marker per throw point, as long as the pool lasts.
 void Trajectory::TakeMarkers() {
     ObjectPoolManager* pool = ObjectPoolManager::Instance();
-    for (size_t i = _markers.size(); pool && i < _points.size(); ++i) {
+    for (size_t i = _markers.size(); pool && i < Launches(); ++i) {
         SceneObject* marker = pool->GetObject(PoolId::LANDING_MARKER);
         if (!marker) break;
         marker->SetActive(true);
@@ -105,7 +101,7 @@ void Trajectory::CountThrowPoints() {
         }
     }
     const platform::LineRenderer* look = _lineRenderer.Get();
-    while (look && _paths.size() < _points.size()) {
+    while (look && _paths.size() < Launches()) {
         SceneObject* extra = GetWorld().CreateObject(Object().name + " " + std::to_string(_paths.size()), &Object());
         auto* line = extra->AddComponent<platform::LineRenderer>();
         line->width = look->width;
@@ -118,16 +114,11 @@ void Trajectory::CountThrowPoints() {
 void Trajectory::OnFrame() {
     const float f = ThrowerForce() * speceficMultiplier;
     CountThrowPoints();
-    if (_markers.size() < _points.size()) TakeMarkers();
-    if (_points.empty()) {
-        UpdateTrajectory(initOffset * f, _flight, Object().Position());
-        if (platform::LineRenderer* line = _lineRenderer.Get()) line->SetPositions(_linePoints);
-        SerHitpointPosition(0);
-        return;
-    }
-    for (size_t i = 0; i < _points.size(); ++i) {
-        const SceneObject& point = *_points[i];
-        UpdateTrajectory(point.Forward() * f, _flight, point.Position());
+    if (_markers.size() < Launches()) TakeMarkers();
+    for (size_t i = 0; i < Launches(); ++i) {
+        const bool own = _points.empty();  // no throw points: from the arc itself, along initOffset
+        const Vec3 start = own ? Object().Position() : _points[i]->Position();
+        UpdateTrajectory(own ? initOffset * f : _points[i]->Forward() * f, _flight, start);
         if (i < _paths.size()) {
             if (platform::LineRenderer* line = _paths[i].Get()) line->SetPositions(_linePoints);
         }
@@ -147,19 +138,17 @@ const platform::LineRenderer* Trajectory::Path(size_t i) const {
     return i < _paths.size() ? _paths[i].Get() : nullptr;
 }
 
-// The flight as the physics will fly it: each step the explosive's extra fall and
-// gravity change the velocity, drag takes its share, then the body moves by the new
-// velocity. Every few steps the stretch flown is tested against landingLayer, along
+// The flight as the physics will fly it, step by step (FlightModel). Every few steps the stretch flown is tested against landingLayer, along
 // the projectile's underside, so the flight ends where its sphere first touches.
 Vec3 Trajectory::UpdateTrajectory(const Vec3& impulse, const ProjectileFlight& projectile, const Vec3& start) {
     constexpr int STEPS_PER_TEST = 4;
     auto* physics = GetWorld().Service<platform::Physics>();
-    const float dt = std::max(Time().FixedDeltaTime(), 1e-4f);
-    const Vec3 g = physics ? physics->Gravity() : Vec3(0, -9.81f, 0);
-    const Vec3 a = (projectile.useGravity ? g : Vec3(0)) + Vec3(0, g.y * projectile.extraFall, 0);
-    const float keep = std::exp(-projectile.drag * dt);
+    FlightModel flight = projectile.model;
+    flight.fixedStep = std::max(Time().FixedDeltaTime(), 1e-4f);
+    if (physics) flight.gravity = physics->Gravity();
+    const float dt = flight.fixedStep;
     const Vec3 under(0, projectile.radius, 0);
-    velocity = impulse / std::max(projectile.mass, 1e-4f);
+    velocity = impulse / std::max(flight.mass, 1e-4f);
 
     const int steps = std::clamp(static_cast<int>(std::lround(projectile.fuse / dt)), 1, MAX_STEPS);
     _steps.clear();
@@ -169,8 +158,7 @@ Vec3 Trajectory::UpdateTrajectory(const Vec3& impulse, const ProjectileFlight& p
     landed = false;
     platform::RaycastHit hit;
     for (int n = 1; n <= steps && !landed; ++n) {
-        v = (v + a * dt) * keep;
-        x += v * dt;
+        flight.Step(x, v);
         _steps.push_back(x);
         if (n % STEPS_PER_TEST != 0 && n != steps) continue;
         const int from = n - 1 - (n - 1) % STEPS_PER_TEST;
@@ -196,8 +184,8 @@ Vec3 Trajectory::UpdateTrajectory(const Vec3& impulse, const ProjectileFlight& p
         rest = tempPos.y + projectile.radius;
         end = std::ceil(end) + 1.0f;
         while (_steps.size() <= static_cast<size_t>(end)) {
-            v = (v + a * dt) * keep;
-            _steps.push_back(_steps.back() + v * dt);
+            flight.Step(x, v);
+            _steps.push_back(x);
         }
     }
     auto on = [&](float s) {

@@ -6,14 +6,16 @@
 // with an impulse of the thrower's force × speceficMultiplier, the projectile's mass
 // and drag, gravity and the explosive's extra fall, step by physics step, until the
 // flight meets landingLayer or the fuse runs out. Each throw point gets its own path
-// of 20 points down to that spot and its own landing marker (pool LANDING_MARKER), lying on
-// the ground and as wide as the burst.
+// of 20 points down to that spot and its own landing marker (pool LANDING_MARKER),
+// lying on the ground and as wide as the burst.
 // Without throwPoints the flight leaves from the arc's own position along initOffset.
 
+#include <algorithm>
 #include <vector>
 
 #include "game/characters/layer_mask.h"
 #include "game/core/instance_slot.h"
+#include "game/weapons/flight_model.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/math.h"
@@ -26,15 +28,13 @@ class Physics;
 
 namespace game {
 
-// What the preview needs to know of a projectile to fly it.
+// What the preview needs to know of a projectile to fly it; the world's gravity and
+// step are filled in each frame.
 struct ProjectileFlight {
-    float mass = 1;
-    float drag = 0;             // 1/s
-    bool useGravity = true;
-    float extraFall = 0;        // extra gravity, in multiples of gravity (an explosive's)
-    float radius = 0;           // its sphere: it touches the ground this far above it
-    float burstRadius = 0;      // what the landing marker shows
-    float fuse = 3;             // seconds to the burst in mid-air
+    FlightModel model;      // its body (and extra fall)
+    float radius = 0;       // its sphere: it touches the ground this far above it
+    float burstRadius = 0;  // what the landing marker shows
+    float fuse = 3;         // seconds to the burst in mid-air
 
     // The flight of a pooled copy of `projectile` (its body, sphere and explosive).
     static ProjectileFlight Of(const platform::SceneObject& projectile);
@@ -88,6 +88,7 @@ private:
     float ThrowerForce() const;
     void CountThrowPoints();
     void TakeMarkers();
+    size_t Launches() const { return std::max<size_t>(_points.size(), 1); }
     static inline SceneInstance<Trajectory> instance_;
 
     ProjectileFlight _flight;

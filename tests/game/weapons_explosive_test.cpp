@@ -165,11 +165,20 @@ TEST_F(BombRun, AnExhaustedPoolSkipsTheCopiesItCannotGive) {
     run.Frames(2);
 }
 
-// Three throw points and two markers in the pool: three paths, two markers, and
-// switching the preview off hands both back.
+// Without throw points the arc flies from itself: one path, one marker. With three
+// throw points and two markers in the pool: three paths, two markers, and switching
+// the preview off hands both back.
 TEST_F(BombRun, EachThrowPointGetsAPathAndAMarkerWhileThePoolLasts) {
     game::PlayerController* player = game::PlayerController::Instance();
     auto* arc = player->TrajectoryParent->GetComponent<game::Trajectory>();
+    player->fireForce = 20;
+    player->TrajectoryParent->SetActive(true);
+    run.Frames(1);
+    ASSERT_EQ(arc->PathCount(), 1u);
+    EXPECT_LT(glm::distance(arc->Path(0)->GetPosition(0), arc->Object().Position()), 1e-4f);
+    EXPECT_EQ(ActiveInPool(PoolId::LANDING_MARKER), 1);
+    player->TrajectoryParent->SetActive(false);
+
     arc->throwPoints = player->firePoint;
     player->fireForce = 20;
     player->TrajectoryParent->SetActive(true);
