@@ -56,6 +56,18 @@ void EnemyController::OnStart() {
         }
     }
     defaultYPos = Object().Position().y;
+    if (SceneObject* h = helmet.Get()) {
+        helmetBody_ = MakeHelmetBody();
+        h->ReserveComponents(1);
+    }
+}
+
+std::unique_ptr<platform::Body> EnemyController::MakeHelmetBody() {
+    auto body = std::make_unique<platform::Body>();
+    body->SetHooks(platform::Component::OverriddenHooks<platform::Body>());
+    body->mass = HELMET_MASS;
+    body->interpolate = true;
+    return body;
 }
 
 // ---------------------------------------------------------------- each frame
@@ -130,9 +142,7 @@ void EnemyController::Die() {
     }
     if (SceneObject* h = helmet.Get()) {
         h->SetParent(nullptr, true);
-        auto* body = h->AddComponent<platform::Body>();
-        body->mass = HELMET_MASS;
-        body->interpolate = true;
+        h->AddComponent(helmetBody_ ? std::move(helmetBody_) : MakeHelmetBody());
     }
     ActivePupet();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {

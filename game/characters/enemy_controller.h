@@ -9,6 +9,7 @@
 
 #include "game/characters/character.h"
 #include "game/characters/enemy_data.h"
+#include "platform/physics/body.h"
 
 namespace game {
 
@@ -45,6 +46,9 @@ public:
 
 private:
     platform::Routine TakeDamageDelay();
+    // The helmet's body, made when the enemy starts and put on the helmet when it falls.
+    std::unique_ptr<platform::Body> helmetBody_;
+    static std::unique_ptr<platform::Body> MakeHelmetBody();
     void HeadOut(platform::SceneObject* target);
 };
 

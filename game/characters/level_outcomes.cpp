@@ -8,6 +8,7 @@ namespace game {
 
 LevelOutcomes::LevelOutcomes(platform::Engine& engine) : engine_(engine) {
     engine.GetWorld().SetService<LevelOutcomes>(this);
+    entries_.reserve(ENTRY_ROOM);
 }
 
 const char* LevelOutcomes::Name(Outcome outcome) {

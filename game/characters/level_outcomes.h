@@ -33,6 +33,7 @@ public:
     // The level now loaded ended so; ignored when it already ended.
     void Record(Outcome outcome);
     const std::vector<Entry>& Entries() const { return entries_; }
+    static constexpr size_t ENTRY_ROOM = 64;  // a session's levels before the record grows
     static const char* Name(Outcome outcome);
 
     void AfterSceneLoad() override;

@@ -11,6 +11,7 @@ namespace game {
 
 GameReport::GameReport(platform::Engine& engine) : engine_(engine) {
     engine.GetWorld().SetService<GameReport>(this);
+    haptics_.reserve(HAPTIC_ROOM);
 }
 
 // The engine's world is gone before its systems are: nothing to unpublish.

@@ -24,6 +24,7 @@ public:
     explicit GameReport(platform::Engine& engine);
     ~GameReport() override;
 
+    static constexpr size_t HAPTIC_ROOM = 1024;  // a long session's pulses before the record grows
     void RecordHaptic(int id) { haptics_.push_back(id); }
     const std::vector<int>& Haptics() const { return haptics_; }
     void RecordBurst() { ++bursts_; }

@@ -1,5 +1,7 @@
 #include "game/weapons/block_item.h"
 
+#include <algorithm>
+
 #include "game/characters/player_controller.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/scene/world.h"
@@ -39,11 +41,13 @@ void BlockItem::Damage(SceneObject& t) {
 }
 
 void BlockItem::AddEnemyToDic(SceneObject& e) {
-    enemyList[Key(e)] = true;
+    const uint64_t key = Key(e);
+    auto at = std::lower_bound(enemyList.begin(), enemyList.end(), key);
+    if (at == enemyList.end() || *at != key) enemyList.insert(at, key);
 }
 
 bool BlockItem::CheckEnemyList(SceneObject& e) const {
-    return enemyList.count(Key(e)) > 0;
+    return std::binary_search(enemyList.begin(), enemyList.end(), Key(e));
 }
 
 }  // namespace game

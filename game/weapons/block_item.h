@@ -5,7 +5,8 @@
 // longer break); an enemy's touch does nothing — enemies hop over it once each,
 // remembered in enemyList.
 
-#include <map>
+#include <cstdint>
+#include <vector>
 
 #include "game/core/constant.h"
 #include "platform/scene/fields.h"
@@ -20,12 +21,15 @@ public:
     platform::Ref<platform::SceneObject> destroyedModel;  // the broken block
     // Enemies that have hopped over this block already, keyed by the object's
     // handle (slot << 32 | generation), so a destroyed enemy's entry never matches
-    // a later object that reuses its memory.
-    std::map<uint64_t, bool> enemyList;
+    // a later object that reuses its memory. Sorted; room for a big crowd is made
+    // when the block is, so a hop in the middle of a level allocates nothing.
+    std::vector<uint64_t> enemyList;
+    static constexpr size_t CROWD_ROOM = 256;
 
     static constexpr float DESTROY_DELAY = 4.0f;
 
     static void Describe(platform::FieldTable<BlockItem>& t);
+    void OnCreate() override { enemyList.reserve(CROWD_ROOM); }
     void Damage(platform::SceneObject& t) override;
     void AddEnemyToDic(platform::SceneObject& e);
     bool CheckEnemyList(platform::SceneObject& e) const;

@@ -30,10 +30,14 @@ float ClampPitch(float p) { return std::clamp(p, 0.01f, 4.0f); }
 float ClampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
-Audio::Audio() { playsByClip_.reserve(CLIP_ROOM); }
+Audio::Audio() {
+    playsByClip_.reserve(CLIP_ROOM);
+    voices_.reserve(MAX_VOICES);
+}
 
 Audio::Audio(Engine& engine) : world_(&engine.GetWorld()) {
     playsByClip_.reserve(CLIP_ROOM);
+    voices_.reserve(MAX_VOICES);
     const EngineConfig& cfg = engine.Config();
     muted_ = cfg.mute;
     if (cfg.headless) {

@@ -20,6 +20,8 @@ BLASTLINE_COMPONENT(AudioSource);
 
 Audio* AudioSource::AudioSystem() const { return GetWorld().Service<Audio>(); }
 
+void AudioSource::OnBuilt() { oneShots_.reserve(Audio::MAX_VOICES); }
+
 void AudioSource::OnEnable() {
     if (playOnEnable && clip) Play();
 }

@@ -31,6 +31,7 @@ public:
 
     static void Describe(FieldTable<AudioSource>& t);
 
+    void OnBuilt() override;  // room for as many one-shots as can sound at once
     void OnEnable() override;
     void OnDisable() override;
 

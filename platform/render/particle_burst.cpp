@@ -1,5 +1,6 @@
 #include "platform/render/particle_burst.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/scene_object.h"
@@ -21,6 +22,9 @@ void ParticleBurst::Describe(FieldTable<ParticleBurst>& t) {
         .Field("deactivateWhenDone", &ParticleBurst::deactivateWhenDone)
         .Method("Play", &ParticleBurst::Play);
 }
+
+// A pooled burst waits inactive until its first play: its room is made with it.
+void ParticleBurst::OnBuilt() { particles_.reserve(static_cast<size_t>(std::max(0, count))); }
 
 void ParticleBurst::OnEnable() { Play(); }
 

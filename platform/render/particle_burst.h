@@ -40,6 +40,7 @@ public:
 
     static void Describe(FieldTable<ParticleBurst>& t);
 
+    void OnBuilt() override;  // room for `count` particles
     void OnEnable() override;
     void OnFrame() override;
     void OnDisable() override;

@@ -37,6 +37,10 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // Its object has been built (fields set), active or not, before any other hook:
+    // make the room it will need while it plays (a pooled burst's particles), so that
+    // its first use in the middle of a level allocates nothing. Touch no other object.
+    virtual void OnBuilt() {}
     // Lifecycle hooks, in the order a component meets them.
     virtual void OnCreate() {}
     virtual void OnEnable() {}

@@ -81,6 +81,7 @@ void World::FinishBuild(const std::vector<SceneObject*>& builtRoots) {
         std::vector<SceneObject*> all{root};
         for (size_t i = 0; i < all.size(); ++i) {
             all[i]->building_ = false;
+            for (const auto& c : all[i]->components_) c->OnBuilt();
             for (SceneObject* c : all[i]->children_) all.push_back(c);
         }
         if (!root->parent_ && std::find(roots_.begin(), roots_.end(), root) == roots_.end()) {

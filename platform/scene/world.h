@@ -11,7 +11,8 @@
 //  - Destroy marks; the object goes at the end of the frame (or after its delay):
 //    OnDisable, then OnDestroy, children first; then every Ref to it reads null.
 //  - Objects being built by a scene loader get no callbacks until the whole
-//    scene is built; then the loader activates them in scene order.
+//    scene is built; then every component of it, active or not, gets OnBuilt (to
+//    make its room), and the loader activates them in scene order.
 
 #include <memory>
 #include <string>

@@ -68,6 +68,7 @@ struct Haptics::Controller {
 Haptics::Haptics(bool useControllers, std::function<double()> clock)
     : controller_(std::make_unique<Controller>()), clock_(std::move(clock)) {
     if (useControllers) controller_->subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    records_.reserve(RECORD_ROOM);
 }
 
 Haptics::~Haptics() = default;

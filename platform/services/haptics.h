@@ -77,6 +77,7 @@ private:
     double Now() const { return clock_ ? clock_() : 0.0; }
     std::unique_ptr<Controller> controller_;
     std::function<double()> clock_;
+    static constexpr size_t RECORD_ROOM = 1024;  // a long session's pulses before the record grows
     std::vector<HapticRecord> records_;
     // The pattern still playing: its pulses and when the next is due.
     std::vector<RumblePulse> pending_;

@@ -132,9 +132,6 @@ void Tweens::Insert(TweenKey sequence, float atSeconds, TweenKey child, bool app
     p.topDirty = true;
     c->playing = true;
     auto& list = s->children;
-    // A record's first children get room for a short sequence (a popup's three) at once;
-    // the room stays with the record through its reuse.
-    if (list.capacity() == 0) list.reserve(4);
     auto pos = std::upper_bound(list.begin(), list.end(), at,
                                 [](double t, const TweenChild& e) { return t < e.at; });
     list.insert(pos, TweenChild{child, static_cast<float>(at)});

@@ -77,9 +77,15 @@ public:
     const TweenRecord& operator[](uint32_t i) const { return (*blocks_[i / BLOCK])[i % BLOCK]; }
     uint32_t size() const { return size_; }
     void emplace_back() {
-        if (size_ % BLOCK == 0) blocks_.push_back(std::make_unique<std::array<TweenRecord, BLOCK>>());
+        if (size_ % BLOCK == 0) {
+            blocks_.push_back(std::make_unique<std::array<TweenRecord, BLOCK>>());
+            // Any record may become a sequence: room for a short one (a popup's three
+            // steps) is made with the block, so a sequence made mid-level allocates nothing.
+            for (TweenRecord& r : *blocks_.back()) r.children.reserve(SEQUENCE_ROOM);
+        }
         ++size_;
     }
+    static constexpr size_t SEQUENCE_ROOM = 4;
 
 private:
     std::vector<std::unique_ptr<std::array<TweenRecord, BLOCK>>> blocks_;

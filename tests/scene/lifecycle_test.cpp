@@ -214,5 +214,29 @@ TEST_F(Lifecycle, ChildrenKeepTheirOrder) {
     EXPECT_EQ(p->Find("two")->SiblingIndex(), 2);
 }
 
+// Notes OnBuilt into the shared journal, and whether the object was live by then.
+class Preparer : public platform::Component {
+public:
+    std::string label;
+    void OnBuilt() override { Journal().push_back(label + ".OnBuilt" + (created ? " after OnCreate" : "")); }
+    void OnCreate() override {
+        created = true;
+        Journal().push_back(label + ".OnCreate");
+    }
+    bool created = false;
+};
+
+TEST_F(Lifecycle, BuiltObjectsArePreparedOnceBeforeAnyHookActiveOrNot) {
+    platform::SceneObject* root = World().CreateObjectForBuild("Pool", nullptr);
+    platform::SceneObject* waiting = World().CreateObjectForBuild("Waiting", root);
+    waiting->SetActive(false);
+    root->AddComponent<Preparer>()->label = "root";
+    waiting->AddComponent<Preparer>()->label = "waiting";
+    World().FinishBuild(root);
+    EXPECT_THAT(TakeJournal(), ElementsAre("root.OnBuilt", "waiting.OnBuilt", "root.OnCreate"));
+    waiting->SetActive(true);
+    EXPECT_THAT(TakeJournal(), ElementsAre("waiting.OnCreate"));
+}
+
 }  // namespace
 }  // namespace scenetest
