@@ -32,7 +32,17 @@ struct SaveStore::Impl {
         upsert.Reset();
         remove.Reset();
         int rc = db.Open(file, error);
-        if (rc == SQLITE_OK) rc = db.QuickCheck(error);
+        // The whole check, indexes included (the store is a few rows): an index that
+        // lost a key would serve reads from one row and writes to another. An index
+        // is rebuilt from its table; a table that does not read goes aside.
+        if (rc == SQLITE_OK) rc = db.IntegrityCheck(error);
+        if (rc == SQLITE_CORRUPT) {
+            std::string reindexError;
+            if (db.Exec("REINDEX", reindexError) == SQLITE_OK && db.IntegrityCheck(reindexError) == SQLITE_OK) {
+                Log::Warn("save: " + file.string() + " had a damaged index (" + error + "); rebuilt it");
+                rc = SQLITE_OK;
+            }
+        }
         if (rc == SQLITE_OK)
             rc = db.Exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value)",
                          error);
@@ -40,6 +50,15 @@ struct SaveStore::Impl {
         if (rc == SQLITE_OK)
             rc = db.Prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES (?1, ?2, ?3)", upsert, error);
         if (rc == SQLITE_OK) rc = db.Prepare("DELETE FROM entries WHERE key = ?1", remove, error);
+        if (rc != SQLITE_OK) Close();
+        return rc;
+    }
+
+    // Reading only: the entries table must be there already.
+    int OpenReadOnly(const std::filesystem::path& file, std::string& error) {
+        Close();
+        int rc = db.OpenReadOnly(file, error);
+        if (rc == SQLITE_OK) rc = db.Prepare("SELECT type, value FROM entries WHERE key = ?1", select, error);
         if (rc != SQLITE_OK) Close();
         return rc;
     }
@@ -111,6 +130,17 @@ SaveStore::SaveStore(const std::filesystem::path& directory) : impl_(std::make_u
             Log::Warn("save: " + path_.string() + " is not a readable store (" + error + "); moved aside as " +
                       movedAside_.filename().string() + ", starting a fresh one");
             rc = impl_->Open(path_, error);
+        }
+    }
+    if (rc != SQLITE_OK && std::filesystem::is_regular_file(path_, ec)) {
+        // A folder or file we may not write (a read-only medium, a locked-down
+        // account): play with the stored progress, keeping this run's changes in memory.
+        std::string readError;
+        if (impl_->OpenReadOnly(path_, readError) == SQLITE_OK) {
+            readOnly_ = true;
+            Log::Warn("save: " + path_.string() + " cannot be written (" + error +
+                      "); playing with the stored progress, but nothing of this run will be saved");
+            return;
         }
     }
     if (rc != SQLITE_OK) {

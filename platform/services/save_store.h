@@ -15,10 +15,13 @@
 // rollback journal with FULL is as safe but syncs two files per commit.) Where
 // the file system refuses WAL the store keeps the rollback journal, still FULL.
 //
-// Failures: a file that is not a readable store is moved aside as
+// Failures: a store whose index disagrees with its table gets the index rebuilt
+// (one log line). A file that is not a readable store is moved aside as
 // save.db.corrupt-<timestamp> and a fresh store is made (one log line). A write
-// that fails (read-only folder, full disk) is logged and the value stays in
-// memory, so reads in this run return it; nothing throws out of a Set*.
+// that fails (full disk) is logged and the value stays in memory, so reads in
+// this run return it; nothing throws out of a Set*. A store that cannot be
+// written at all (a read-only folder or file) is opened for reading: the stored
+// progress plays, this run's writes stay in memory, and one line says so.
 // Reads throw SaveLoadError for a missing key or a value of another type.
 //
 // Main thread only. Every statement is prepared; keys and values are bound.
@@ -78,8 +81,10 @@ public:
     void DeleteKey(std::string_view key);
 
     const std::filesystem::path& Path() const { return path_; }
-    // False when the file could not be opened and the store lives in memory only.
+    // False when the file could not be opened for writing: the store lives in
+    // memory only, or (IsReadOnly) reads the file it may not write.
     bool IsPersistent() const;
+    bool IsReadOnly() const { return readOnly_; }
     // Keys whose last write did not reach the disk (their values are held in memory).
     size_t UnsavedCount() const;
     // Where the last unreadable file was moved ("" when none was found this run).
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;
     std::filesystem::path movedAside_;
+    bool readOnly_ = false;
 };
 
 }  // namespace platform

@@ -10,6 +10,22 @@ std::string Message(sqlite3* db, int code) {
     if (db) return sqlite3_errmsg(db);
     return sqlite3_errstr(code);
 }
+
+// A path as the path part of a file: URI ("%", "?" and "#" escaped).
+std::string Escaped(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            out += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 }  // namespace
 
 int Connection::Open(const std::filesystem::path& file, std::string& error) {
@@ -21,6 +37,40 @@ int Connection::Open(const std::filesystem::path& file, std::string& error) {
         Close();
         return rc;
     }
+    return Configure(error);
+}
+
+int Connection::OpenReadOnly(const std::filesystem::path& file, std::string& error) {
+    Close();
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 0);
+        sqlite3_busy_timeout(db_, 250);
+        rc = Check("PRAGMA quick_check", error);
+        if (rc == SQLITE_OK) return rc;
+    } else {
+        error = Message(db_, rc);
+    }
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
+        Close();
+        return rc;
+    }
+    // A write-ahead-log file whose -shm cannot be opened or made here: read the
+    // file as it stands (SQLite's "immutable" mode takes no locks and needs no -shm).
+    Close();
+    const std::string uri = "file:" + Escaped(file.string()) + "?immutable=1";
+    rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        error = Message(db_, rc);
+        Close();
+        return rc;
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    return SQLITE_OK;
+}
+
+int Connection::Configure(std::string& error) {
+    int rc = SQLITE_OK;
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, 250);  // another process holding the file: fail soon, keep the game moving
     // The first statement that touches the file: a file that is not a database
@@ -65,9 +115,13 @@ int Connection::Prepare(const char* sql, Statement& out, std::string& error) {
     return rc;
 }
 
-int Connection::QuickCheck(std::string& error) {
+int Connection::QuickCheck(std::string& error) { return Check("PRAGMA quick_check", error); }
+
+int Connection::IntegrityCheck(std::string& error) { return Check("PRAGMA integrity_check", error); }
+
+int Connection::Check(const char* pragma, std::string& error) {
     Statement check;
-    int rc = Prepare("PRAGMA quick_check", check, error);
+    int rc = Prepare(pragma, check, error);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(check.Get());
     if (rc != SQLITE_ROW) {

@@ -62,6 +62,11 @@ public:
     // commit synced before it returns) and a short busy timeout. Returns
     // SQLITE_OK or the first failing result code; `error` gets the message.
     int Open(const std::filesystem::path& file, std::string& error);
+    // Opens an existing file for reading only (a read-only folder or file): no
+    // journal change, nothing written. When the file's write-ahead log cannot be
+    // shared (no -shm beside it and no right to make one) the file is read as it
+    // stands on disk.
+    int OpenReadOnly(const std::filesystem::path& file, std::string& error);
     void Close();
     sqlite3* Get() const { return db_; }
     explicit operator bool() const { return db_ != nullptr; }
@@ -71,9 +76,14 @@ public:
     int Prepare(const char* sql, Statement& out, std::string& error);
     // PRAGMA quick_check: SQLITE_OK when the file reads as a sound database.
     int QuickCheck(std::string& error);
+    // PRAGMA integrity_check: as QuickCheck, and every index agrees with its table
+    // (a key missing from its index reads one value and writes another).
+    int IntegrityCheck(std::string& error);
     std::string JournalMode() const { return journalMode_; }
 
 private:
+    int Check(const char* pragma, std::string& error);
+    int Configure(std::string& error);
     sqlite3* db_ = nullptr;
     std::string journalMode_;
 };

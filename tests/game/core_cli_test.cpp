@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -6,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game/core/save_controller.h"
+#include "platform/services/save_store.h"
 #include "tests/game/core_run.h"
 
 using game_test::TempDir;
@@ -66,4 +69,26 @@ TEST(GameCommandLine, ATerminateSignalRunsTheQuitPathAndSavesTheLevel) {
     auto next = RunGame("--frames 30" + common);
     ASSERT_TRUE(next.is_object());
     EXPECT_EQ(next["buildIndex"], 2);
+}
+
+TEST(GameCommandLine, AReadOnlyDataFolderPlaysTheStoredCoinsAndLevel) {
+    TempDir data;
+    const std::string folder = " --data-dir " + Quoted(data.Path());
+    {
+        platform::SaveStore store(data.Path());
+        store.SetInt(game::SaveController::Key(game::SaveController::CoinTag), 737);
+        store.SetInt(game::SaveController::Key(game::SaveController::LevelTag), 7);
+    }
+    namespace fs = std::filesystem;
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(data.Path(), readable | enterable);
+    for (const auto& e : fs::directory_iterator(data.Path())) fs::permissions(e.path(), readable);
+    // Root writes anywhere: the game then runs as the user nobody.
+    const std::string asReader = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto report = RunGame("--frames 60" + folder, asReader);
+    fs::permissions(data.Path(), fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_TRUE(report.is_object()) << report;
+    EXPECT_EQ(report["buildIndex"], 7);
+    EXPECT_EQ(report["coins"], 737);
 }

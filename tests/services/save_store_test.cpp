@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "platform/services/log.h"
@@ -203,4 +206,65 @@ TEST(SaveStore, UnopenableFileLeavesAStoreInMemory) {
     s.SetString("name", "kept");
     EXPECT_EQ(s.GetString("name"), "kept");
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "save.db"));
+}
+
+// A store whose key index lost two of its rows (the table itself reads): before the
+// index was rebuilt, a written coin total read back as the old value.
+TEST(SaveStore, DamagedIndexIsRebuiltSoWritesReadBack) {
+    testsupport::TempDir dir;
+    std::filesystem::copy_file(BLASTLINE_FIXTURE_DIR "/services/save_damaged_index.db", dir.Path() / "save.db");
+    const std::string coin = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
+    const std::string level = "Quellbarrow.qb?SpeceficSign=QuellbarrowLevelTag";
+    platform::Log::Capture log;
+    {
+        SaveStore s(dir.Path());
+        EXPECT_EQ(log.Count("rebuilt it"), 1u);
+        EXPECT_TRUE(CorruptCopies(dir.Path()).empty());  // nothing of the player's is lost
+        EXPECT_EQ(s.GetInt(level), 0);
+        s.SetInt(coin, 41);
+        EXPECT_EQ(s.GetInt(coin), 41);
+    }
+    SaveStore reopened(dir.Path());
+    EXPECT_EQ(reopened.GetInt(coin), 41);
+    EXPECT_EQ(log.Count("rebuilt it"), 1u);
+}
+
+// Runs `body` in a child process that may read `dir` but not write it (as root, the
+// child gives up its rights to the user nobody first). Returns the child's exit code.
+static int AsReaderOnly(const std::filesystem::path& dir, const std::function<int()>& body) {
+    namespace fs = std::filesystem;
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(dir, readable | enterable);
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), readable);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 91;
+}
+
+TEST(SaveStore, ReadOnlyFolderServesTheStoredValuesAndKeepsThisRunsInMemory) {
+    testsupport::TempDir dir;
+    const std::string coin = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
+    {
+        SaveStore s(dir.Path());
+        s.SetInt(coin, 737);
+        s.SetInt("level", 7);
+    }
+    const int code = AsReaderOnly(dir.Path(), [&] {
+        platform::Log::SetQuietBelow(3);
+        SaveStore s(dir.Path());
+        if (!s.IsReadOnly() || s.IsPersistent()) return 1;
+        if (s.GetInt(coin) != 737 || s.GetInt("level") != 7) return 2;
+        s.SetInt(coin, 800);  // this run's earnings, held in memory
+        if (s.GetInt(coin) != 800) return 3;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(SaveStore(dir.Path()).GetInt(coin), 737);  // the file is as it was
 }
