@@ -2,7 +2,9 @@
 // window, offscreen or headless) or checks scenes.
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -14,6 +16,27 @@
 #include "platform/services/log.h"
 
 namespace {
+
+// A path option must name something: "" would silently mean "none" (the per-user
+// data folder, the windowed game, build index 0).
+const CLI::Validator NamesAPath(
+    [](std::string& s) { return s.empty() ? std::string("expected a path, found \"\"") : std::string(); }, "PATH");
+
+// A whole number within [min, max], read exactly: no exponent, no fraction, no sign
+// where none is allowed, nothing clamped.
+template <class T>
+CLI::Validator WholeNumber(T min, T max = std::numeric_limits<T>::max()) {
+    return CLI::Validator(
+        [min, max](std::string& s) -> std::string {
+            T value{};
+            const char* end = s.data() + s.size();
+            const auto [stop, ec] = std::from_chars(s.data(), end, value);
+            if (ec == std::errc() && stop == end && value >= min && value <= max) return {};
+            return "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                   ", found \"" + s + "\"";
+        },
+        "N");
+}
 
 int CheckScenes(const std::vector<std::string>& paths) {
     int bad = 0;
@@ -37,30 +60,37 @@ int main(int argc, char** argv) {
     CLI::App app{"Blastline: hold to charge, release to throw, clear the crowd before it reaches the truck."};
     app.add_flag("--headless", cfg.headless, "No window, no GL, no audio device; virtual clock, as fast as the machine goes");
     app.add_flag("--offscreen", cfg.offscreen, "Render with no display (virtual clock), for screenshots and CI");
-    app.add_option("--frames", cfg.frames, "Stop after N frames through the normal quit path")->check(CLI::NonNegativeNumber);
-    auto* sceneOpt = app.add_option("--scene", cfg.scene, "Start with this scene file instead of build index 0");
+    app.add_option("--frames", cfg.frames, "Stop after N frames through the normal quit path")
+        ->check(WholeNumber<int64_t>(0));
+    auto* sceneOpt = app.add_option("--scene", cfg.scene,
+                                    "Play this scene file (one of the build becomes the level to resume)")
+                         ->check(NamesAPath);
     app.add_option("--level", cfg.level, "Start at this build index (stored as the level to resume)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(WholeNumber<int>(0))
         ->excludes(sceneOpt);
-    app.add_option("--seed", cfg.seed, "Seed of the game's random draws");
-    app.add_option("--data-dir", cfg.dataDir, "Folder for the save store, analytics and screenshots");
-    app.add_option("--assets", cfg.assetDir, "Asset folder (default: the source tree's assets/)");
+    app.add_option("--seed", cfg.seed, "Seed of the game's random draws")->check(WholeNumber<uint64_t>(0));
+    app.add_option("--data-dir", cfg.dataDir, "Folder for the save store, analytics and screenshots")
+        ->check(NamesAPath);
+    app.add_option("--assets", cfg.assetDir, "Asset folder (default: the source tree's assets/)")->check(NamesAPath);
     std::string reportKind;
     app.add_option("--report", reportKind, "Print a report as the last line of standard output at exit")
         ->check(CLI::IsMember({"json"}));
-    app.add_option("--input", cfg.inputFile, "Play a scripted pointer from a JSON file");
-    app.add_option("--screenshot", cfg.screenshotPath, "Write a PNG of the frame given by --at-frame");
-    app.add_option("--at-frame", cfg.screenshotFrame, "Frame of --screenshot (default: the last)");
+    app.add_option("--input", cfg.inputFile, "Play a scripted pointer from a JSON file")->check(NamesAPath);
+    app.add_option("--screenshot", cfg.screenshotPath, "Write a PNG of the frame given by --at-frame")
+        ->check(NamesAPath);
+    app.add_option("--at-frame", cfg.screenshotFrame, "Frame of --screenshot (default: the last)")
+        ->check(WholeNumber<int64_t>(0));
     app.add_flag("--mute", cfg.mute, "Start silent");
     app.add_flag("--analytics-log", cfg.analyticsLog, "Also print each analytics event");
     app.add_flag("--dev", cfg.dev, "Development aids (test explosions, debug keys)");
     app.add_flag("--autoplay", cfg.autoplay,
                  "A bot plays through the same pointer input, level after level (without --frames it stops after a full round won)");
-    app.add_option("--width", cfg.width, "Window width in pixels")->check(CLI::PositiveNumber);
-    app.add_option("--height", cfg.height, "Window height in pixels")->check(CLI::PositiveNumber);
+    app.add_option("--width", cfg.width, "Window width in pixels")->check(WholeNumber<int>(1, 16384));
+    app.add_option("--height", cfg.height, "Window height in pixels")->check(WholeNumber<int>(1, 16384));
     std::string checkScene;
     bool checkBuild = false;
-    app.add_option("--check-scene", checkScene, "Load and validate one scene: exit 0, or 1 with the error");
+    app.add_option("--check-scene", checkScene, "Load and validate one scene: exit 0, or 1 with the error")
+        ->check(NamesAPath);
     app.add_flag("--check-build", checkBuild,
                  "Validate every scene of the build: a strict load, the level contract and the pool sizes");
     CLI11_PARSE(app, argc, argv);

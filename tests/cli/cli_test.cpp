@@ -60,6 +60,40 @@ TEST(Cli, CheckBuildAcceptsAGoodBuild) {
     EXPECT_EQ(RunGame(ASSETS + "--check-scene scenes/good.json").exitCode, 0);
 }
 
+struct BadArguments {
+    const char* name;
+    std::string args;
+    const char* message;
+    friend void PrintTo(const BadArguments& c, std::ostream* os) { *os << c.args; }
+};
+
+class CommandLine : public ::testing::TestWithParam<BadArguments> {};
+
+// Each gets one line naming the option and what was wrong, and nothing starts.
+TEST_P(CommandLine, RefusesTheValueWithAClearError) {
+    const BadArguments& c = GetParam();
+    const Result r = RunGame(ASSETS + "--headless --frames 1 " + c.args);
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.exitCode, -1) << r.out;  // no crash
+    EXPECT_THAT(r.out, ::testing::HasSubstr(c.message)) << r.out;
+    EXPECT_LT(r.out.size(), 300u) << r.out;  // no 300-digit bounds
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    ::testing::Values(
+        BadArguments{"empty_check_scene", "--check-scene ''", "--check-scene: expected a path, found \"\""},
+        BadArguments{"empty_data_dir", "--data-dir ''", "--data-dir: expected a path, found \"\""},
+        BadArguments{"empty_scene", "--scene ''", "--scene: expected a path"},
+        BadArguments{"seed_with_exponent", "--seed 1e23", "--seed: expected a whole number from 0 to 18446744073709551615"},
+        BadArguments{"negative_seed", "--seed -1", "found \"-1\""},
+        BadArguments{"seed_too_large", "--seed 18446744073709551616", "--seed: expected a whole number"},
+        BadArguments{"negative_level", "--level -1", "--level: expected a whole number from 0 to 2147483647"},
+        BadArguments{"fraction_of_frames", "--frames 1.5", "--frames: expected a whole number"},
+        BadArguments{"input_number_too_large", "--input " + FIXTURES + "/input_1e999.json",
+                     "number overflow parsing '1e999'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BrokenFile {
     const char* file;
     const char* pointer;
