@@ -1,0 +1,19 @@
+#pragma once
+// The bodies of the fuzz programs, shared by the libFuzzer builds (fuzz_scene,
+// fuzz_save) and by the test suite, which replays the checked-in inputs of
+// fuzz/corpus/ through them under the normal compiler.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// The bytes as a scene file and as a template used by a scene: each is checked as
+// --check-scene does, and one that passes is played for a few frames headless.
+void SceneInput(const uint8_t* data, size_t size);
+
+// The bytes as the save file of a data folder: the store is opened and every entry
+// the game keeps is read, then written once.
+void SaveInput(const uint8_t* data, size_t size);
+
+}  // namespace fuzz
