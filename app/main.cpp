@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "game/core/game_systems.h"
 #include "platform/app/engine.h"
+#include "platform/app/engine_systems.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/project.h"
 #include "platform/scene/scene_check.h"
@@ -57,6 +59,7 @@ int CheckScenes(const std::vector<std::string>& paths) {
 int main(int argc, char** argv) {
     platform::EngineConfig cfg;
     cfg.headless = false;
+    game::GameOptions options;
     CLI::App app{"Blastline: hold to charge, release to throw, clear the crowd before it reaches the truck."};
     app.add_flag("--headless", cfg.headless, "No window, no GL, no audio device; virtual clock, as fast as the machine goes");
     app.add_flag("--offscreen", cfg.offscreen, "Render with no display (virtual clock), for screenshots and CI");
@@ -82,8 +85,8 @@ int main(int argc, char** argv) {
         ->check(WholeNumber<int64_t>(0));
     app.add_flag("--mute", cfg.mute, "Start silent");
     app.add_flag("--analytics-log", cfg.analyticsLog, "Also print each analytics event");
-    app.add_flag("--dev", cfg.dev, "Development aids (test explosions, debug keys)");
-    app.add_flag("--autoplay", cfg.autoplay,
+    app.add_flag("--dev", options.dev, "Development aids (test explosions, debug keys)");
+    app.add_flag("--autoplay", options.autoplay,
                  "A bot plays through the same pointer input, level after level (without --frames it stops after a full round won)");
     app.add_option("--width", cfg.width, "Window width in pixels")->check(WholeNumber<int>(1, 16384));
     app.add_option("--height", cfg.height, "Window height in pixels")->check(WholeNumber<int>(1, 16384));
@@ -127,6 +130,8 @@ int main(int argc, char** argv) {
     }
     {
         platform::Engine engine(cfg);
+        platform::AddEngineSystems(engine);
+        game::AddGameSystems(engine, options);
         if (engine.LoadStartScene()) code = engine.Run();
         if (cfg.report) report = engine.Report();
     }

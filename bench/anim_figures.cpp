@@ -25,16 +25,12 @@ constexpr int FIGURES = 1000;
 constexpr int FRAMES = 600;
 
 struct Crowd {
-    Engine engine{[] {
-        EngineConfig c;
-        c.systems = false;  // the animation pass alone
-        return c;
-    }()};
+    Engine engine;  // with the animation pass alone
     std::vector<Animator*> animators;
     int frame = 0;
 
     Crowd() {
-        engine.AddSystem(std::make_unique<Animation>(engine), 40);
+        engine.AddSystem<Animation>();
         auto rig = Assets::Get<Template>("rigs/enemy.json");
         World& w = engine.GetWorld();
         for (int i = 0; i < FIGURES; ++i) {

@@ -25,11 +25,8 @@ public:
     }
 };
 
-EngineConfig BareConfig() {
-    EngineConfig cfg;
-    cfg.systems = false;  // the core alone: no other module's systems
-    return cfg;
-}
+// The core alone: an engine with no systems.
+EngineConfig BareConfig() { return EngineConfig{}; }
 
 struct IdleWorld {
     Engine engine{BareConfig()};

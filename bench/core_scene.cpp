@@ -79,7 +79,6 @@ BenchFiles& Files() {
 
 EngineConfig Config() {
     EngineConfig cfg;
-    cfg.systems = false;
     cfg.assetDir = Files().root;
     return cfg;
 }

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "game/characters/level_outcomes.h"
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/assets.h"
@@ -63,6 +64,7 @@ void BM_CrowdLevel(benchmark::State& state) {
         cfg.level = 0;
         cfg.dataDir = data.string();
         platform::Engine engine(cfg);
+        bench::WithGameSystems(engine);
         if (!engine.LoadStartScene()) {
             state.SkipWithError("the first level did not load");
             return;

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "game/characters/level_outcomes.h"
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/render/render_system.h"
 
@@ -60,13 +61,15 @@ Result PlayLevel(benchmark::State& state, bool rendered) {
     cfg.headless = !rendered;
     cfg.offscreen = rendered;
     cfg.level = LEVEL;
-    cfg.autoplay = true;
     cfg.width = 540;
     cfg.height = 960;
     cfg.dataDir = data.string();
     Result r;
     {
         platform::Engine engine(cfg);
+        game::GameOptions options;
+        options.autoplay = true;
+        bench::WithGameSystems(engine, options);
         if (rendered) {
             auto* render = engine.Get<platform::Render>();
             if (!render || !render->Drawing()) {

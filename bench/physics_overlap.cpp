@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/physics/physics.h"
@@ -52,7 +53,7 @@ using Answers = std::vector<std::vector<int>>;
 
 struct OursSide {
     Engine engine{EngineConfig{}};
-    Physics& physics = *engine.Get<Physics>();
+    Physics& physics = *bench::WithGameSystems(engine).Get<Physics>();
     std::vector<std::pair<const ContactVolume*, int>> slots;  // sorted by volume
     std::vector<ContactVolume*> found;
 

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
@@ -48,6 +49,7 @@ double Ours() {
     {
         EngineConfig cfg;
         Engine engine(cfg);
+        bench::WithGameSystems(engine);
         World& w = engine.GetWorld();
         Physics& physics = *engine.Get<Physics>();
         SceneObject* floor = w.CreateObject("Floor");

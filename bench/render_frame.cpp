@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/camera/camera.h"
 #include "platform/render/lighting.h"
@@ -103,6 +104,7 @@ void BM_RenderFrame(benchmark::State& state) {
     cfg.headless = false;
     cfg.offscreen = true;
     Engine engine(cfg);
+    bench::WithGameSystems(engine);
     auto* render = engine.GetWorld().Service<Render>();
     if (!render || !render->Drawing()) {
         state.SkipWithError("no offscreen GL context");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/scene/assets.h"
 
@@ -77,6 +78,7 @@ void BM_LevelFirstLoads(benchmark::State& state) {
         cfg.headless = true;
         cfg.dataDir = data.string();
         platform::Engine engine(cfg);
+        bench::WithGameSystems(engine);
         engine.Scenes().LoadBuildList();
         const int levels = static_cast<int>(engine.Scenes().BuildList().size());
         std::vector<double> ms;

@@ -32,13 +32,8 @@ struct Scene {
     Engine engine;
     Tweens* tw = nullptr;
 
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.systems = false;
-        return c;
-    }
-    Scene() : engine(Config()) {
-        engine.AddSystem(std::make_unique<Tweens>(engine), 30);
+    Scene() {
+        engine.AddSystem<Tweens>();
         tw = engine.Get<Tweens>();
         World& w = engine.GetWorld();
         for (int i = 0; i < TWEENS; ++i) {

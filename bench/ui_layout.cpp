@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
@@ -25,6 +26,7 @@ constexpr int BUTTONS_PER_PANEL = 12;
 // size of the game's menus and pause panel together, several times over.
 struct Menu {
     Menu() : engine(Config()) {
+        bench::WithGameSystems(engine);
         World& w = engine.GetWorld();
         SceneObject* canvas = w.CreateObject("Canvas");
         canvas->AddComponent<Canvas>();

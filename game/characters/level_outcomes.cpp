@@ -48,6 +48,4 @@ void RecordLevelOutcome(platform::World& world, LevelOutcomes::Outcome outcome) 
     if (auto* outcomes = world.Service<LevelOutcomes>()) outcomes->Record(outcome);
 }
 
-BLASTLINE_SYSTEM(LevelOutcomes, LevelOutcomes::ORDER);
-
 }  // namespace game

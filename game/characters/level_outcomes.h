@@ -4,7 +4,7 @@
 // outcome is "won" (the player's win), "lost" (the player's death) or "escaped"
 // (the crowd filled the truck); seconds are real seconds from the level's load to
 // that moment. The first ending of a level counts; a level still running at exit
-// is not listed. An engine system (order 86), reached as GetWorld().Service<LevelOutcomes>().
+// is not listed. A game system (game/core/game_systems.cpp), reached as GetWorld().Service<LevelOutcomes>().
 
 #include <string>
 #include <vector>
@@ -20,7 +20,6 @@ namespace game {
 
 class LevelOutcomes : public platform::System {
 public:
-    static constexpr int ORDER = 86;
     enum class Outcome { Won, Lost, Escaped };
     struct Entry {
         int buildIndex;

@@ -33,6 +33,4 @@ void GameReport::AddToReport(nlohmann::json& report) {
     report["bursts"] = bursts_;
 }
 
-BLASTLINE_SYSTEM(GameReport, GameReport::ORDER);
-
 }  // namespace game

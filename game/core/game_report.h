@@ -5,7 +5,7 @@
 //            pattern names move to hapticPatterns)
 //   bursts   how many explosives burst (the engine's audio.byClip counts their sound)
 // The analytics events are the services' own `analytics` lines.
-// An engine system (order 85, after the services it reads), reached by the
+// A game system (game/core/game_systems.cpp, after the services it reads), reached by the
 // game's components as GetWorld().Service<GameReport>().
 
 #include <vector>
@@ -20,7 +20,6 @@ namespace game {
 
 class GameReport : public platform::System {
 public:
-    static constexpr int ORDER = 85;
     explicit GameReport(platform::Engine& engine);
     ~GameReport() override;
 

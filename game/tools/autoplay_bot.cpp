@@ -57,7 +57,7 @@ struct AutoplayBot::Aim {
     bool holdAtMax = false;  // keep the charge while the target is still out of reach
 };
 
-AutoplayBot::AutoplayBot(platform::Engine& engine) : engine_(engine), enabled_(engine.Config().autoplay) {
+AutoplayBot::AutoplayBot(platform::Engine& engine, bool enabled) : engine_(engine), enabled_(enabled) {
     engine.GetWorld().SetService<AutoplayBot>(this);
     // A bot started from the command line ends its run after a full round of the build.
     quitAfterRound_ = enabled_ && engine.Config().frames < 0;
@@ -377,7 +377,5 @@ void AutoplayBot::AfterSceneLoad() {
         outcomesAtLoad_ = outcomes->Entries().size();
     if (quitAfterRound_ && wonInRound_ >= engine_.Scenes().SceneCountInBuild()) engine_.RequestQuit();
 }
-
-BLASTLINE_SYSTEM(AutoplayBot, AutoplayBot::ORDER);
 
 }  // namespace game

@@ -15,7 +15,7 @@
 //
 // Endings are read from the game's LevelOutcomes (which also puts them in
 // --report json as `levels`); the bot keeps its own list of the levels it played
-// with the seconds from its Play tap. An engine system (order 15, after input); it
+// with the seconds from its Play tap. A game system (game/core/game_systems.cpp); it
 // publishes itself as a world service for tests.
 
 #include <optional>
@@ -35,8 +35,8 @@ namespace game {
 
 class AutoplayBot : public platform::System {
 public:
-    static constexpr int ORDER = 15;
-    explicit AutoplayBot(platform::Engine& engine);
+    // Plays only when `enabled` (--autoplay); SetEnabled switches it later.
+    AutoplayBot(platform::Engine& engine, bool enabled);
     ~AutoplayBot() override;
 
     struct LevelRecord {

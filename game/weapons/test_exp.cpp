@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "game/core/game_systems.h"
 #include "game/core/object_pool_manager.h"
-#include "platform/app/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
@@ -23,8 +23,8 @@ BLASTLINE_COMPONENT(TEST_EXP);
 
 void TEST_EXP::OnStart() {
     // A development aid: in an ordinary run it switches itself off.
-    const auto* engine = GetWorld().Service<platform::Engine>();
-    if (!engine || !engine->Config().dev) SetEnabled(false);
+    const auto* options = GetWorld().Service<GameOptions>();
+    if (!options || !options->dev) SetEnabled(false);
 }
 
 void TEST_EXP::OnFrame() {

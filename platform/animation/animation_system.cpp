@@ -54,6 +54,4 @@ void Animation::AdvanceAnimation() {
 
 void Animation::AddToReport(nlohmann::json& report) { report["animators"] = live_.size(); }
 
-BLASTLINE_SYSTEM(Animation, 40);
-
 }  // namespace platform

@@ -14,11 +14,6 @@ namespace platform {
 std::atomic<bool> g_signalQuit{false};
 
 namespace {
-std::vector<SystemFactory>& Factories() {
-    static std::vector<SystemFactory> f;
-    return f;
-}
-
 double NowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -26,13 +21,6 @@ double NowSeconds() {
 
 extern "C" void OnQuitSignal(int) { g_signalQuit = true; }
 }  // namespace
-
-bool RegisterSystem(SystemFactory factory) {
-    Factories().push_back(std::move(factory));
-    return true;
-}
-
-const std::vector<SystemFactory>& RegisteredSystems() { return Factories(); }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
     if (!config_.assetDir.empty()) Assets::SetRoot(config_.assetDir);
@@ -50,12 +38,6 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
     } catch (const SceneError& e) {
         Log::Error(e.what());
     }
-    if (config_.systems) {
-        auto factories = Factories();
-        std::stable_sort(factories.begin(), factories.end(),
-                         [](const SystemFactory& a, const SystemFactory& b) { return a.order < b.order; });
-        for (const auto& f : factories) AddSystem(f.create(*this), f.order);
-    }
     startWall_ = lastWall_ = NowSeconds();
 }
 
@@ -69,15 +51,12 @@ Engine::~Engine() {
     world_.reset();
 }
 
-void Engine::AddSystem(std::unique_ptr<System> system, int order) {
-    if (!system) return;
-    auto it = std::upper_bound(systems_.begin(), systems_.end(), order,
-                               [](int o, const Entry& e) { return o < e.order; });
-    systems_.insert(it, Entry{order, std::move(system)});
+void Engine::AddSystem(std::unique_ptr<System> system) {
+    if (system) systems_.push_back(std::move(system));
 }
 
 void Engine::ForEachSystem(const std::function<void(System&)>& fn) {
-    for (auto& e : systems_) fn(*e.system);
+    for (auto& s : systems_) fn(*s);
 }
 
 bool Engine::LoadStartScene() {
@@ -106,7 +85,7 @@ void Engine::Step() {
     GameTime& t = w.Time();
 
     // 1. input
-    for (auto& e : systems_) e.system->ReadInput();
+    for (auto& s : systems_) s->ReadInput();
 
     // 2. time
     double dt = GameTime::VIRTUAL_FRAME;
@@ -125,7 +104,7 @@ void Engine::Step() {
         t.SetInFixedStep(true);
         w.RunPhysicsStepHooks();
         const float fixed = t.FixedDeltaTime();
-        for (auto& e : systems_) e.system->PhysicsStep(fixed);
+        for (auto& s : systems_) s->PhysicsStep(fixed);
         t.SetInFixedStep(false);
     }
 
@@ -134,13 +113,13 @@ void Engine::Step() {
     w.RunRoutinesAndDelayedCalls();
 
     // 6-8. tweens, animation, presentation
-    for (auto& e : systems_) e.system->AdvanceTweens();
-    for (auto& e : systems_) e.system->AdvanceAnimation();
-    for (auto& e : systems_) e.system->Present();
+    for (auto& s : systems_) s->AdvanceTweens();
+    for (auto& s : systems_) s->AdvanceAnimation();
+    for (auto& s : systems_) s->Present();
 
     // 9. end of frame
     w.RunEndOfFrame();
-    for (auto& e : systems_) e.system->EndFrame();
+    for (auto& s : systems_) s->EndFrame();
     scenes_->EndOfFrame();
 
     // A window paces real-time frames to the target frame rate.
@@ -157,7 +136,7 @@ void Engine::Quit() {
     if (quitDone_) return;
     quitDone_ = true;
     world_->RunApplicationQuit();
-    for (auto& e : systems_) e.system->OnQuit();
+    for (auto& s : systems_) s->OnQuit();
 }
 
 int Engine::Run() {
@@ -181,7 +160,7 @@ nlohmann::json Engine::Report() {
     r["simSeconds"] = world_->Time().UnscaledTimeSeconds();
     r["wallSeconds"] = WallSeconds();
     r["buildIndex"] = scenes_->ActiveBuildIndex();
-    for (auto& e : systems_) e.system->AddToReport(r);
+    for (auto& s : systems_) s->AddToReport(r);
     for (auto& fn : reporters_) fn(r);
     return r;
 }

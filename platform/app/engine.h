@@ -1,5 +1,5 @@
 #pragma once
-// Engine: the frame loop (order documented in system.h), the systems, the world
+// Engine: the frame loop (order documented in system.h), its systems, the world
 // and the scene manager. Headless and offscreen runs use a virtual clock of
 // exactly 1/60 s a frame, so a run is a pure function of its scenes, seed and input.
 
@@ -32,11 +32,8 @@ struct EngineConfig {
     int64_t screenshotFrame = -1;
     bool mute = false;
     bool analyticsLog = false;
-    bool dev = false;          // development aids
-    bool autoplay = false;
     int width = 540;
     int height = 960;
-    bool systems = true;       // make the registered systems (tests of the bare world turn it off)
 };
 
 class Engine {
@@ -52,8 +49,18 @@ public:
     Random& Rng() { return rng_; }
     template <class T>
     T* Get() { return world_->Service<T>(); }
-    // Bypasses the registry: adds one system (tests).
-    void AddSystem(std::unique_ptr<System> system, int order);
+    // Appends a system: every hook of the frame walks the systems in the order
+    // they were added. An engine starts with none; AddEngineSystems
+    // (platform/app/engine_systems.h) adds the engine's in frame order.
+    void AddSystem(std::unique_ptr<System> system);
+    // Makes a T from this engine (and `args`) and appends it.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T& added = *system;
+        AddSystem(std::move(system));
+        return added;
+    }
 
     // Loads the starting scene (config scene, level or build index 0). False on error (logged).
     bool LoadStartScene();
@@ -88,11 +95,7 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     Random rng_;
-    struct Entry {
-        int order;
-        std::unique_ptr<System> system;
-    };
-    std::vector<Entry> systems_;
+    std::vector<std::unique_ptr<System>> systems_;
     std::vector<std::function<void(nlohmann::json&)>> reporters_;
     bool virtualClock_ = true;
     bool quitRequested_ = false;

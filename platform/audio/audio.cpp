@@ -251,6 +251,4 @@ double AudioCapture::Rms(double fromSeconds, double toSeconds) const {
     return std::sqrt(sum / static_cast<double>(b - a));
 }
 
-BLASTLINE_SYSTEM(Audio, Audio::ORDER);
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Audio: the engine system (order 70) that plays clips. It keeps one voice per
+// Audio: the engine system that plays clips. It keeps one voice per
 // sound playing and advances each by the real time of a frame times its pitch,
 // so a clip ends on time (sooner at a higher pitch) whether or not a device is
 // there. Behind it is an OpenAL Soft device and context, or, in headless runs
@@ -34,7 +34,6 @@ class OpenAlDevice;
 
 class Audio : public System {
 public:
-    static constexpr int ORDER = 70;
     static constexpr int MAX_VOICES = 64;   // the oldest non-looping voice gives way beyond this
     static constexpr int MIX_RATE = 44100;  // sample rate of the capture's mix
 

@@ -50,6 +50,4 @@ void CameraRig::Place() {
 
 void CameraRig::Present() { Place(); }
 
-BLASTLINE_SYSTEM(CameraRig, 50);
-
 }  // namespace platform

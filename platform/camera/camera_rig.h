@@ -1,5 +1,5 @@
 #pragma once
-// CameraRig (order 50, Present phase): every frame, after the game, its tweens and
+// CameraRig (Present phase): every frame, after the game, its tweens and
 // its animation have moved things, the live VirtualCamera with the highest priority
 // (ties: the one enabled last) places the main camera: the first live Camera on an
 // object tagged "MainCamera", or else the first live Camera. A world service.

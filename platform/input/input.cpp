@@ -253,6 +253,4 @@ void Input::AddToReport(nlohmann::json& report) {
                        {"scriptEventsTotal", script_.events.size()}};
 }
 
-BLASTLINE_SYSTEM(Input, 10);
-
 }  // namespace platform

@@ -76,8 +76,6 @@ void Physics::AddToReport(nlohmann::json& report) {
     report["bodies"] = impl_->bodies.size();
 }
 
-BLASTLINE_SYSTEM(Physics, 20);
-
 namespace physics_detail {
 
 // ------------------------------------------------------------------ world

@@ -1,5 +1,5 @@
 #pragma once
-// Physics: the rigid-body world on Bullet, an engine system (order 20) published as
+// Physics: the rigid-body world on Bullet, an engine system published as
 // a world service: GetWorld().Service<Physics>().
 //
 // Each fixed step (PhysicsStep, after the components' OnPhysicsStep): the bodies and

@@ -259,6 +259,4 @@ void Render::AddToReport(nlohmann::json& report) {
                         {"framebuffer", {framebuffer_.x, framebuffer_.y}}};
 }
 
-BLASTLINE_SYSTEM(Render, 90);
-
 }  // namespace platform

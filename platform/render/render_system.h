@@ -1,5 +1,5 @@
 #pragma once
-// Render: the engine system (order 90) that draws each frame in the Present phase,
+// Render: the engine system that draws each frame in the Present phase,
 // after the camera rig and the interface layout. A world service:
 // `GetWorld().Service<Render>()`.
 //
@@ -38,7 +38,6 @@ struct Lighting;
 
 class Render final : public System {
 public:
-    static constexpr int ORDER = 90;
     explicit Render(Engine& engine);
     ~Render() override;
 

@@ -65,6 +65,4 @@ void Services::AddToReport(nlohmann::json& report) {
                              {"sessions", attribution_->SessionCount()}};
 }
 
-BLASTLINE_SYSTEM(Services, Services::ORDER);
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Services: the engine system (order 80) that opens the game's device services
+// Services: the engine system that opens the game's device services
 // from the data directory and publishes them as world services:
 //
 //     GetWorld().Service<SaveStore>()           save.db
@@ -29,7 +29,6 @@ class Engine;
 
 class Services : public System {
 public:
-    static constexpr int ORDER = 80;
     explicit Services(Engine& engine);
     ~Services() override;
 

@@ -11,8 +11,6 @@
 
 namespace platform {
 
-BLASTLINE_SYSTEM(Tweens, 30);
-
 namespace {
 constexpr size_t INITIAL_RECORDS = 256;
 

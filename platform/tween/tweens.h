@@ -1,6 +1,6 @@
 #pragma once
 // Tweens: values that glide from where they are to where they are told over a
-// number of seconds. The tween system is an engine system (order 30) that
+// number of seconds. The tween system is an engine system that
 // advances every running tween once a frame, in the tween phase (after routines
 // and delayed calls, before animation), and publishes itself as a world service:
 //

@@ -244,6 +244,4 @@ void Ui::BeforeSceneUnload() {
 
 void Ui::AddToReport(nlohmann::json& report) { report["ui"] = {{"clicks", clicks_}, {"drawn", draw_.size()}}; }
 
-BLASTLINE_SYSTEM(Ui, 60);
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Ui: the interface system (order 60). At the start of every frame it lays out
+// Ui: the interface system. At the start of every frame it lays out
 // every active Canvas and turns the pointer into button clicks; in the Present
 // phase it lays out again and publishes the draw list the renderer draws. Layout
 // and hit tests need no window. A world service: `GetWorld().Service<Ui>()`.

@@ -9,6 +9,7 @@
 #include "platform/app/engine.h"
 #include "platform/scene/template.h"
 #include "platform/scene/world.h"
+#include "support/module_engine.h"
 
 namespace animtest {
 
@@ -20,7 +21,7 @@ struct Figure {
 
 class AnimationTest : public ::testing::Test {
 protected:
-    platform::Engine engine{platform::EngineConfig{}};
+    testsupport::ModuleEngine engine;
     platform::World& world = engine.GetWorld();
 
     // A figure at `position` facing `yawDegrees`, with rigs/<kind>.json as its model.

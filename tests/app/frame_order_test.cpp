@@ -54,14 +54,13 @@ public:
 
 EngineConfig Config() {
     EngineConfig cfg;
-    cfg.systems = false;
     cfg.assetDir = BLASTLINE_FIXTURE_DIR "/cli";
     return cfg;
 }
 
 TEST(FrameOrder, FollowsInputTimePhysicsFramesRoutinesTweensAnimationPresentEndOfFrame) {
     Engine engine(Config());
-    engine.AddSystem(std::make_unique<Recording>(), 10);
+    engine.AddSystem(std::make_unique<Recording>());
     auto* actor = engine.GetWorld().CreateObject("Actor")->AddComponent<Actor>();
     actor->StartRoutine(actor->Tick());
     actor->CallAfter(0.03f, &Actor::Delayed);
@@ -79,7 +78,7 @@ TEST(FrameOrder, FollowsInputTimePhysicsFramesRoutinesTweensAnimationPresentEndO
 
 TEST(FrameOrder, SceneChangeComesLastAndTheQuitPathRunsOnce) {
     Engine engine(Config());
-    engine.AddSystem(std::make_unique<Recording>(), 10);
+    engine.AddSystem(std::make_unique<Recording>());
     ASSERT_TRUE(engine.LoadStartScene());  // build index 0
     auto* actor = engine.GetWorld().FindObjectByName("A")->AddComponent<Actor>();
     engine.Step();
@@ -99,7 +98,7 @@ TEST(FrameOrder, RunStopsAfterTheGivenFramesAndReportsThem) {
     EngineConfig cfg = Config();
     cfg.frames = 90;
     Engine engine(cfg);
-    engine.AddSystem(std::make_unique<Recording>(), 10);
+    engine.AddSystem(std::make_unique<Recording>());
     ASSERT_TRUE(engine.LoadStartScene());
     g_log.clear();
     EXPECT_EQ(engine.Run(), 0);
@@ -176,13 +175,30 @@ TEST(FrameOrder, AComponentStartsBeforeItsFirstPhysicsStepWhereverItWasMade) {
 
 TEST(FrameOrder, ASceneThatCameInAtTheEndOfAFrameStartsBeforeTheNextFramesPhysicsStep) {
     Engine engine(Config());
-    engine.AddSystem(std::make_unique<SceneStarter>(engine), 10);
+    engine.AddSystem(std::make_unique<SceneStarter>(engine));
     ASSERT_TRUE(engine.LoadStartScene());
     engine.GetWorld().FindObjectByName("A")->AddComponent<Actor>()->changeScene = true;
     engine.Step();  // 1/60 s: no step; the actor asks for the scene again, which comes in at the frame's end
     g_log.clear();
     engine.Step();  // 2/60 s: the first fixed step of the new scene
     EXPECT_THAT(g_log, ElementsAre("scene.OnStart", "scene.OnPhysicsStep", "scene.OnFrame"));
+}
+
+// Two systems answer each hook in the order they were added, phase by phase.
+TEST(FrameOrder, SystemsAnswerEachHookInTheOrderTheyWereAdded) {
+    struct Named : System {
+        explicit Named(const char* n) : name(n) {}
+        const char* name;
+        void ReadInput() override { g_log.push_back(std::string(name) + ".input"); }
+        void Present() override { g_log.push_back(std::string(name) + ".present"); }
+        void EndFrame() override { g_log.push_back(std::string(name) + ".endframe"); }
+    };
+    Engine engine(Config());
+    engine.AddSystem(std::make_unique<Named>("b"));
+    engine.AddSystem(std::make_unique<Named>("a"));
+    g_log.clear();
+    engine.Step();
+    EXPECT_THAT(g_log, ElementsAre("b.input", "a.input", "b.present", "a.present", "b.endframe", "a.endframe"));
 }
 
 // A little game of chance: each wanderer draws a step from the world's generator

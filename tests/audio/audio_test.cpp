@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/world.h"
+#include "support/module_engine.h"
 
 using namespace platform;
 
@@ -36,7 +37,7 @@ struct AudioScene : testing::Test {
     explicit AudioScene(bool mute = false) {
         EngineConfig cfg;
         cfg.mute = mute;
-        engine = std::make_unique<Engine>(cfg);
+        engine = testsupport::MakeModuleEngine(cfg);
         audio = engine->Get<Audio>();
         object = engine->GetWorld().CreateObject("Speaker");
         source = object->AddComponent<AudioSource>();
@@ -190,7 +191,7 @@ TEST_F(MutedAudioScene, MuteStartsSilentAndTheListenerGainDoesNotUndoIt) {
 TEST(AudioSceneFile, SourcesReadTheirClipsAndPlayWhenEnabled) {
     EngineConfig cfg;
     cfg.scene = std::string(BLASTLINE_FIXTURE_DIR) + "/audio/sources.json";
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     ASSERT_TRUE(engine.LoadStartScene());
     World& w = engine.GetWorld();
     auto* manager = w.FindObjectByName("Manager")->GetComponent<AudioSource>();
@@ -213,7 +214,7 @@ TEST(AudioDevice, OpenAlDevicePlaysOnTheSameClock) {
     EngineConfig cfg;
     cfg.headless = false;
     cfg.offscreen = true;  // the virtual clock, with a real device (OpenAL's null driver under ctest)
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     Audio* audio = engine.Get<Audio>();
     if (!audio->HasDevice()) GTEST_SKIP() << "no OpenAL device on this machine";
     auto* source = engine.GetWorld().CreateObject("Speaker")->AddComponent<AudioSource>();

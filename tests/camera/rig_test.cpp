@@ -5,6 +5,7 @@
 #include "platform/app/engine.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/input/input.h"
+#include "support/module_engine.h"
 
 namespace platform {
 namespace {
@@ -32,7 +33,7 @@ struct Rig : testing::Test {
         cfg.height = 960;
         return cfg;
     }
-    Engine engine;
+    testsupport::ModuleEngine engine;
     SceneObject* cameraObject;
     Camera* camera;
     SceneObject* target;

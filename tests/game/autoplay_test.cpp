@@ -48,8 +48,10 @@ struct BotRun {
         cfg.assetDir = RealAssets().string();
         cfg.level = level;
         cfg.dataDir = data.Path().string();
-        cfg.autoplay = true;
         engine = std::make_unique<platform::Engine>(cfg);
+        game::GameOptions options;
+        options.autoplay = true;
+        AddSystems(*engine, options);
         if (!engine->LoadStartScene()) return;
         bot = engine->Get<game::AutoplayBot>();
         if (bot) bot->SetTouches(touches);

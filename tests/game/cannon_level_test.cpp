@@ -154,6 +154,7 @@ TEST(CannonLevel, DISABLED_DuelPictures) {
     cfg.dataDir = data.Path().string();
     for (bool shoot : {false, true}) {
         platform::Engine engine(cfg);
+        game_test::AddSystems(engine);
         ASSERT_TRUE(engine.LoadStartScene());
         auto& in = *engine.Get<platform::Input>();
         auto* render = engine.Get<platform::Render>();
@@ -195,6 +196,7 @@ TEST(CannonLevel, DISABLED_DuelPictures) {
     // The chest level: a blast reaches the middle chest as the player comes up to it.
     cfg.level = DUEL_LEVEL + 1;
     platform::Engine engine(cfg);
+    game_test::AddSystems(engine);
     ASSERT_TRUE(engine.LoadStartScene());
     auto& in = *engine.Get<platform::Input>();
     for (int i = 0; i < 60; ++i) engine.Step();

@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "game/core/game_systems.h"
 #include "platform/app/engine.h"
+#include "platform/app/engine_systems.h"
 #include "support/temp_dir.h"
 #include "platform/scene/world.h"
 
@@ -51,6 +53,12 @@ inline RunOptions AtLevel(int level) {
 inline constexpr int LEVEL_7 = 5;  // Level 7
 inline constexpr int BONUS = 6;    // a bonus level, the last of the build
 
+// The game's start-up on a test's engine: the engine's systems, then the game's.
+inline void AddSystems(platform::Engine& engine, const game::GameOptions& options = {}) {
+    platform::AddEngineSystems(engine);
+    game::AddGameSystems(engine, options);
+}
+
 class GameRun {
 public:
     explicit GameRun(RunOptions o = {}) {
@@ -62,6 +70,7 @@ public:
         cfg.seed = o.seed;
         cfg.dataDir = o.dataDir.empty() ? ownData_.Path().string() : o.dataDir;
         engine_ = std::make_unique<platform::Engine>(cfg);
+        AddSystems(*engine_);
         started_ = engine_->LoadStartScene();
     }
 

@@ -255,11 +255,13 @@ TEST(TestExplosion, BlowsBodiesAwayOnSpaceOnlyInDevelopmentRuns) {
         game_test::TempDir data;
         platform::EngineConfig cfg;
         cfg.headless = true;
-        cfg.dev = dev;
         cfg.assetDir = game_test::FixtureRoot().string();
         cfg.scene = "cannon/splash.json";
         cfg.dataDir = data.Path().string();
         platform::Engine engine(cfg);
+        game::GameOptions options;
+        options.dev = dev;
+        game_test::AddSystems(engine, options);
         ASSERT_TRUE(engine.LoadStartScene());
         engine.Step();
         engine.Get<platform::Input>()->InjectKey(platform::Key::Space);
@@ -284,6 +286,7 @@ TEST(SphereGizmos, ShowsARedSphereOfItsRangeOnlyInThePhysicsDebugView) {
     cfg.scene = "cannon/splash.json";
     cfg.dataDir = data.Path().string();
     platform::Engine engine(cfg);
+    game_test::AddSystems(engine);
     ASSERT_TRUE(engine.LoadStartScene());
     engine.Step();
     const SceneObject* marker = engine.GetWorld().FindObjectByName("Marker");

@@ -8,6 +8,7 @@
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/log.h"
+#include "support/module_engine.h"
 
 using namespace platform;
 
@@ -48,7 +49,7 @@ TEST_P(ScriptedPointer, PlaysOnTheUnscaledClock) {
     const ScriptCase& c = GetParam();
     EngineConfig cfg;
     cfg.inputFile = WriteFile(std::string("script_") + c.name + ".json", std::string("{\"events\": ") + c.events + "}");
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     ASSERT_FALSE(engine.QuitRequested());
     engine.GetWorld().Time().SetTimeScale(0.25f);  // a script runs on real time, not game time
     EXPECT_EQ(RunFrames(engine, int(std::string(c.expected).size())), c.expected);
@@ -74,7 +75,7 @@ TEST(Input, ScriptedPositionsAreFractionsOfTheScreen) {
     cfg.inputFile = WriteFile("positions.json",
                               R"({"events": [{"t": 0, "down": [0.25, 0.75]}, {"t": 0.016, "move": [0.5, 0.1]},
                                               {"t": 0.033, "key": "F3"}]})");
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     engine.Step();
     Input& in = *engine.Get<Input>();
     EXPECT_EQ(in.PointerPosition(), Vec2(100, 600));
@@ -137,7 +138,7 @@ TEST(Input, AnUnreadableScriptStopsTheRunWithTheError) {
     Log::Capture log;
     EngineConfig cfg;
     cfg.inputFile = (std::filesystem::path(testing::TempDir()) / "no_such_script.json").string();
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     EXPECT_TRUE(engine.QuitRequested());
     EXPECT_TRUE(log.Contains("no_such_script.json: /: no such input script")) << testing::PrintToString(log.Lines());
     EXPECT_NE(engine.Run(), 0);
@@ -145,7 +146,7 @@ TEST(Input, AnUnreadableScriptStopsTheRunWithTheError) {
 }
 
 TEST(Input, InjectedPressAndReleaseInOneFrameAreSeenOneFrameApart) {
-    Engine engine;
+    testsupport::ModuleEngine engine;
     Input& in = *engine.Get<Input>();
     in.InjectPress({10, 20});
     in.InjectRelease({30, 40});
@@ -188,7 +189,7 @@ protected:
 };
 
 TEST_F(SdlEvents, MouseAndFirstFingerAreThePointer) {
-    Engine engine;
+    testsupport::ModuleEngine engine;
     Input& in = *engine.Get<Input>();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
@@ -209,7 +210,7 @@ TEST_F(SdlEvents, MouseAndFirstFingerAreThePointer) {
 }
 
 TEST_F(SdlEvents, KeysAndQuit) {
-    Engine engine;
+    testsupport::ModuleEngine engine;
     Input& in = *engine.Get<Input>();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_Event key{};

@@ -13,6 +13,7 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/project.h"
 #include "platform/scene/world.h"
+#include "support/module_engine.h"
 
 namespace physics_test {
 
@@ -79,7 +80,7 @@ struct Rig {
     }
 
     AssetRootGuard assetRoot;
-    Engine engine;
+    testsupport::ModuleEngine engine;
     World& world;
     Physics& physics;
 };

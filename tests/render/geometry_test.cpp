@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Render, Shapes,
                                            ShapeCase{MeshShape::Quad, {0.5f, 0.5f, 0.0f}}));
 
 TEST(LineRenderer, PointsAsTheArcUsesThem) {
-    platform::Engine e(render_test::HeadlessConfig());
+    testsupport::ModuleEngine e(render_test::HeadlessConfig());
     auto* line = e.GetWorld().CreateObject("Arc")->AddComponent<LineRenderer>();
     line->SetPositionCount(0);
     EXPECT_EQ(line->PositionCount(), 0);

@@ -106,7 +106,7 @@ struct BadScene {
 class BrokenMaterialScenes : public ::testing::TestWithParam<BadScene> {};
 
 TEST_P(BrokenMaterialScenes, FailWithFileAndPointer) {
-    platform::Engine e(render_test::HeadlessConfig());
+    testsupport::ModuleEngine e(render_test::HeadlessConfig());
     auto err = e.Scenes().LoadPathNow(render_test::FIXTURES + "/scenes/" + GetParam().scene + ".json");
     ASSERT_TRUE(err.has_value());
     EXPECT_NE(std::string(err->what()).find(GetParam().fragment), std::string::npos) << err->what();

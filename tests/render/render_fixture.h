@@ -7,6 +7,7 @@
 
 #include "platform/app/engine.h"
 #include "platform/scene/scene_object.h"
+#include "support/module_engine.h"
 
 namespace render_test {
 
@@ -22,7 +23,7 @@ inline platform::EngineConfig HeadlessConfig() {
 // An engine with the fixture scene `name` (scenes/NAME.json) loaded; null on a load error.
 inline std::unique_ptr<platform::Engine> LoadFixture(const std::string& name,
                                                      platform::EngineConfig cfg = HeadlessConfig()) {
-    auto engine = std::make_unique<platform::Engine>(cfg);
+    auto engine = testsupport::MakeModuleEngine(cfg);
     if (engine->Scenes().LoadPathNow(FIXTURES + "/scenes/" + name + ".json")) return nullptr;
     return engine;
 }

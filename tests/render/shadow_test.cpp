@@ -36,7 +36,7 @@ TEST(Shadows, OpenShapesCastFacingAwayAndOnlyReceiversDarken) {
     cfg.offscreen = true;
     cfg.width = 180;
     cfg.height = 320;
-    Engine e(cfg);
+    testsupport::ModuleEngine e(cfg);
     auto* render = e.GetWorld().Service<Render>();
     ASSERT_TRUE(render && render->Drawing()) << "no offscreen GL context";
     World& w = e.GetWorld();

@@ -23,10 +23,9 @@ TEST(EngineTeardown, SystemsMayReachTheWorldWhileTheyShutDown) {
     bool sawEmptyWorld = false;
     {
         platform::EngineConfig cfg;
-        cfg.systems = false;
         platform::Engine engine(cfg);
         engine.GetWorld().CreateObject("Thing");
-        engine.AddSystem(std::make_unique<Unpublisher>(engine, &sawEmptyWorld), 10);
+        engine.AddSystem(std::make_unique<Unpublisher>(engine, &sawEmptyWorld));
         engine.Step();
     }
     EXPECT_TRUE(sawEmptyWorld);

@@ -223,7 +223,7 @@ TEST_F(SceneFiles, BackgroundLoadSwapsOnlyAtTheEndOfAFrameWhileTheOldSceneRunsOn
     Watcher* w = watcher.get();
     w->world = &World();
     w->old = Find("A");
-    engine->AddSystem(std::move(watcher), 50);
+    engine->AddSystem(std::move(watcher));
     engine->Scenes().LoadSceneAsync(1);
     EXPECT_TRUE(engine->Scenes().IsLoadPending());
     int frames = 0;

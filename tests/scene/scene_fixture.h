@@ -14,7 +14,6 @@ namespace scenetest {
 
 inline platform::EngineConfig FixtureConfig() {
     platform::EngineConfig cfg;
-    cfg.systems = false;
     cfg.assetDir = BLASTLINE_FIXTURE_DIR "/scene";
     return cfg;
 }

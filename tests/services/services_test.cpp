@@ -10,6 +10,7 @@
 #include "platform/app/engine.h"
 #include "platform/services/log.h"
 #include "support/temp_dir.h"
+#include "support/module_engine.h"
 
 using namespace platform;
 
@@ -51,7 +52,7 @@ std::vector<std::string> Rows(const std::filesystem::path& file, const char* sql
 TEST(Services, PublishesTheStoresOfTheDataDirectory) {
     testsupport::TempDir dir;
     {
-        Engine engine(Config(dir));
+        testsupport::ModuleEngine engine(Config(dir));
         auto* services = engine.Get<Services>();
         ASSERT_NE(services, nullptr);
         EXPECT_EQ(services->DataDir(), dir.Path());
@@ -61,7 +62,7 @@ TEST(Services, PublishesTheStoresOfTheDataDirectory) {
         ASSERT_NE(engine.Get<AttributionService>(), nullptr);
         engine.Get<SaveStore>()->SetInt("coin", 42);
     }
-    Engine again(Config(dir));
+    testsupport::ModuleEngine again(Config(dir));
     EXPECT_EQ(again.Get<SaveStore>()->GetInt("coin"), 42);
 }
 
@@ -69,7 +70,7 @@ TEST(Services, ProgressionEventsAreStoredReportedAndLogged) {
     testsupport::TempDir dir;
     auto cfg = Config(dir);
     cfg.analyticsLog = true;
-    Engine engine(cfg);
+    testsupport::ModuleEngine engine(cfg);
     Analytics& a = *engine.Get<Analytics>();
     Log::Capture log;
     a.Progression(ProgressionStatus::Complete, "Level_7");  // before Initialize: held, then delivered
@@ -109,7 +110,7 @@ TEST(Services, AnotherBackendTakesTheLocalOnesPlace) {
 TEST(Services, AttributionRecordsTheInstallOnceAndEverySession) {
     testsupport::TempDir dir;
     for (int run = 1; run <= 2; ++run) {
-        Engine engine(Config(dir));
+        testsupport::ModuleEngine engine(Config(dir));
         auto* keeper = engine.GetWorld().CreateObject("AttributionInstancer");
         auto* child = engine.GetWorld().CreateObject("Attribution", keeper);
         child->SetActive(false);
@@ -131,7 +132,7 @@ TEST(Services, AttributionRecordsTheInstallOnceAndEverySession) {
 
 TEST(Services, HapticRequestsAreRecordedWithoutAController) {
     testsupport::TempDir dir;
-    Engine engine(Config(dir));  // headless: SDL's controllers are never opened
+    testsupport::ModuleEngine engine(Config(dir));  // headless: SDL's controllers are never opened
     Haptics& h = *engine.Get<Haptics>();
     EXPECT_FALSE(h.HasController());
     engine.Step();

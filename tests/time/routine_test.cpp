@@ -40,7 +40,6 @@ public:
 
 EngineConfig Config() {
     EngineConfig cfg;
-    cfg.systems = false;
     cfg.assetDir = BLASTLINE_FIXTURE_DIR "/scene";
     return cfg;
 }

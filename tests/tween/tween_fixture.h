@@ -31,13 +31,8 @@ struct Paint : ColorTarget {
 
 class TweenTest : public ::testing::Test {
 protected:
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.systems = false;
-        return c;
-    }
-    TweenTest() : engine(Config()) {
-        engine.AddSystem(std::make_unique<Tweens>(engine), 30);
+    TweenTest() {
+        engine.AddSystem<Tweens>();
         tw = engine.Get<Tweens>();
     }
     World& W() { return engine.GetWorld(); }

@@ -9,6 +9,7 @@
 
 #include "platform/services/log.h"
 #include "tween/tween_fixture.h"
+#include "support/module_engine.h"
 
 namespace tweentest {
 namespace {
@@ -198,9 +199,7 @@ TEST_F(TweenTest, ZeroNegativeAndNanDurationsLandOnTheEndAtOnce) {
 }
 
 TEST(TweenService, WorldWithoutTweenSystemGivesNullHandles) {
-    EngineConfig cfg;
-    cfg.systems = false;
-    Engine engine(cfg);
+    Engine engine;
     Log::Capture log;
     SceneObject* o = engine.GetWorld().CreateObject("o");
     Tween t = tween::MoveY(*o, 3, 1).SetEase(Ease::Linear);
@@ -212,7 +211,7 @@ TEST(TweenService, WorldWithoutTweenSystemGivesNullHandles) {
 }
 
 TEST(TweenService, DefaultEngineRunsTweensThroughItsOwnSystem) {
-    Engine engine;  // the registered systems, the tween system among them
+    testsupport::ModuleEngine engine;  // with the tween system
     SceneObject* o = engine.GetWorld().CreateObject("o");
     ASSERT_NE(engine.Get<Tweens>(), nullptr);
     tween::MoveY(*o, 3, 0.5f).SetEase(Ease::Linear);

@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/services/log.h"
 #include "platform/ui/ui.h"
+#include "support/module_engine.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ struct ButtonScene : testing::Test {
         EngineConfig cfg;
         cfg.scene = FIXTURES + "buttons.json";
         cfg.inputFile = inputFile;
-        engine = std::make_unique<Engine>(cfg);
+        engine = testsupport::MakeModuleEngine(cfg);
         ASSERT_TRUE(engine->LoadStartScene());
         counter = engine->GetWorld().FindObjectByName("Controller")->GetComponent<ClickCounter>();
         input = engine->Get<Input>();
@@ -191,7 +192,7 @@ TEST_P(BrokenBinding, FailsTheLoadWithFileAndPointer) {
                               c.handler + "]}]}]}]}";
     const std::string path = (std::filesystem::path(testing::TempDir()) / (std::string("bind_") + c.name + ".json")).string();
     std::ofstream(path) << scene;
-    Engine engine;
+    testsupport::ModuleEngine engine;
     const auto err = engine.Scenes().LoadPathNow(path);
     ASSERT_TRUE(err.has_value()) << "loaded a broken binding";
     const std::string what = err->what();
@@ -227,7 +228,7 @@ TEST(UiBinding, IntegerArgumentsReachTheMethod) {
         {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UiImage"}, {"type": "UiButton", "onClick": [
           {"object": "/Controller", "component": "ClickCounter", "method": "Add", "argument": 5},
           {"object": "/Controller", "component": "ClickCounter", "method": "Add", "argument": 2}]}]}]})";
-    Engine engine;
+    testsupport::ModuleEngine engine;
     ASSERT_FALSE(engine.Scenes().LoadPathNow(path).has_value());
     engine.GetWorld().FindObjectByName("Canvas")->GetComponent<UiButton>()->Click();
     EXPECT_EQ(engine.GetWorld().FindObjectByName("Controller")->GetComponent<ClickCounter>()->added, 7);

@@ -3,6 +3,7 @@
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
+#include "support/module_engine.h"
 
 namespace platform {
 namespace {
@@ -31,7 +32,7 @@ void ExpectRect(const PixelRect& r, const Px& e, const char* screen) {
 
 TEST_P(Layout, PlacesTheRectAtBothScreenSizes) {
     const LayoutCase& c = GetParam();
-    Engine engine;
+    testsupport::ModuleEngine engine;
     World& w = engine.GetWorld();
     SceneObject* canvas = w.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Elements scaled to nothing (closed prompts) neither draw nor catch hits.
 TEST(UiLayout, AnElementScaledToNothingIsNotThere) {
-    Engine engine;
+    testsupport::ModuleEngine engine;
     SceneObject* canvas = engine.GetWorld().CreateObject("Canvas");
     canvas->AddComponent<Canvas>();
     SceneObject* prompt = engine.GetWorld().CreateObject("Prompt", canvas);
@@ -124,7 +125,7 @@ TEST(UiLayout, CanvasScaleKeepsTheAspect) {
 }
 
 TEST(UiLayout, SliderFillFollowsTheValue) {
-    Engine engine;
+    testsupport::ModuleEngine engine;
     World& w = engine.GetWorld();
     SceneObject* canvas = w.CreateObject("Canvas");
     canvas->AddComponent<Canvas>();

@@ -1,0 +1,7 @@
+// The systems of this test program's modules, in frame order.
+#include "platform/tween/tweens.h"
+#include "support/module_engine.h"
+
+void testsupport::AddModuleSystems(platform::Engine& engine) {
+    engine.AddSystem<platform::Tweens>();
+}
