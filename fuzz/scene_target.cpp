@@ -5,7 +5,9 @@
 #include <string>
 
 #include "fuzz/targets.h"
+#include "game/core/game_systems.h"
 #include "platform/app/engine.h"
+#include "platform/app/engine_systems.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_check.h"
 #include "platform/services/log.h"
@@ -57,6 +59,8 @@ void Play(const std::string& scene) {
     cfg.dataDir = Folder().data.string();
     cfg.frames = 3;
     platform::Engine engine(cfg);
+    platform::AddEngineSystems(engine);
+    game::AddGameSystems(engine);
     if (engine.Scenes().LoadPathNow(scene)) return;
     engine.Run();
 }
