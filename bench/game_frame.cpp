@@ -4,12 +4,15 @@
 // the first 300 warm up. Figures: the wall time per frame over the other 600
 // (`game_frame_ms_1_thread`, the goal is a 60 Hz frame), and the heap allocations of a
 // rendered frame while the level runs (`render_frame_allocs`, the goal is none);
+// `game_frame_cpu_ms_1_thread` is every thread's CPU per frame (the rasteriser's
+// included), steadier than the wall clock on a shared machine;
 // `headless_frame_allocs` is the same run without drawing, to tell the two apart.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,8 +51,15 @@ constexpr int LEVEL = 14;
 constexpr int WARM_UP = 60;
 constexpr int MEASURED = 3;
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 struct Result {
     double frameMs = -1;
+    double cpuMs = -1;
     double allocsPerFrame = -1;
 };
 Result g_rendered, g_headless;
@@ -87,6 +97,7 @@ Result PlayLevel(benchmark::State& state, bool rendered) {
         long long allocs = 0;
         int runningFrames = 0;
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = ProcessCpuMs();
         for (int f = 0; f < MEASURED; ++f) {
             const bool running = outcomes && outcomes->Entries().empty();
             const long long before = benchalloc::Count();
@@ -101,6 +112,7 @@ Result PlayLevel(benchmark::State& state, bool rendered) {
         if (rendered) glFinish();
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         r.frameMs = wall / MEASURED;
+        r.cpuMs = (ProcessCpuMs() - cpu0) / MEASURED;
         r.allocsPerFrame = runningFrames ? static_cast<double>(allocs) / runningFrames : -1;
         state.counters["running_frames"] = runningFrames;
     }
@@ -128,6 +140,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (g_rendered.frameMs >= 0) {
         std::printf("figure: game_frame_ms_1_thread %.2f ms\n", g_rendered.frameMs);
+        std::printf("figure: game_frame_cpu_ms_1_thread %.2f ms\n", g_rendered.cpuMs);
         std::printf("figure: render_frame_allocs %.2f allocs\n", g_rendered.allocsPerFrame);
     }
     if (g_headless.frameMs >= 0) std::printf("figure: headless_frame_allocs %.2f allocs\n", g_headless.allocsPerFrame);

@@ -102,8 +102,12 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         const float distance = std::max(0.1f, glm::length(centre - view.eye));
         const float pixels = radius / distance * pixelsPerUnit;
         const bool seen = camera.Sees(centre, radius);
+        // Only parts inside the shadow map's box can be in shadow: a part beyond it
+        // (far down the road) is drawn with the program that samples no map, which
+        // shades it exactly as the map would (every tap lit).
+        const bool inShadowBox = shadows && light.Sees(centre, radius);
         // A part a few pixels across casts a shadow of a blurred pixel or two: skipped.
-        const bool casts = shadows && m.castShadows && pixels >= MIN_CASTER_PIXELS && light.Sees(centre, radius);
+        const bool casts = inShadowBox && m.castShadows && pixels >= MIN_CASTER_PIXELS;
         if (!seen && !casts) continue;
         const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 18 ? 2 : 3;
         const size_t slot = size_t(lod) * SHAPES + shape;
@@ -126,7 +130,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
             transparent_.push_back({glm::dot(centre - view.eye, view.forward), slot, &m});
         } else if (mergeMain) {
             const bool surface = m.shininess > 0 || m.emission.r > 0 || m.emission.g > 0 || m.emission.b > 0;
-            const size_t group = (shadows && m.receiveShadows ? 1 : 0) + (surface ? 2 : 0);
+            const size_t group = (inShadowBox && m.receiveShadows ? 1 : 0) + (surface ? 2 : 0);
             toMerge_.push_back({glm::dot(centre - view.eye, view.forward) + radius, slot, group, &m});
         } else {
             opaque_[slot].push_back(d);

@@ -3,7 +3,7 @@
 // platform/render (the Render system owns it); GL handles are plain integers here
 // so that this header pulls in no GL header.
 //
-// A frame: shadow map (directional light, four hardware-compared PCF taps),
+// A frame: shadow map (directional light, two hardware-compared PCF taps),
 // opaque meshes, the sky gradient behind them (one instanced draw per primitive shape, the
 // material values are per instance; coarser levels of detail for small parts
 // and for shadows; nothing outside the view or the light is sent), see-through meshes (sorted, instanced),
@@ -121,7 +121,9 @@ private:
     unsigned emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned fontTex_ = 0;
-    int shadowSize_ = 1024;
+    // 768² over the shadow distance: with two bilinear taps as soft as 1024² with
+    // four, and the pass (which a software rasteriser pays by area) 44 % smaller.
+    int shadowSize_ = 768;
 
     // Per frame, kept to reuse their memory.
     struct InstanceData {

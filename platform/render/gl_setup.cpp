@@ -95,7 +95,8 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
     using namespace shaders;
     const std::string instancedFs = WithChoices(MESH_FS, true, true, true);
-    meshProgram_ = Link(MESH_VS, instancedFs.c_str(), error);
+    const std::string instancedVs = WithChoices(MESH_VS, true, true, true);
+    meshProgram_ = Link(instancedVs.c_str(), instancedFs.c_str(), error);
     if (meshProgram_) shadowProgram_ = Link(SHADOW_VS, SHADOW_FS, error);
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);

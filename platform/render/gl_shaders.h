@@ -16,16 +16,19 @@ layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iEmission;  // rgb, shininess
 layout(location = 11) in float iReceive;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 // The material values are the same over a whole instance: flat, so the software
 // rasteriser need not interpolate them.
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;
 flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out float vReceive;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    vLight = LightCoords(w);
     vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
     vColor = iColor;
     vEmission = iEmission;
@@ -44,14 +47,21 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aEmission;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+#ifdef SHADOWS
+out vec3 vLight;
+#endif
 flat out vec4 vColor;
 #ifdef SURFACE
 flat out vec4 vEmission;
 #endif
 void main() {
     vWorld = aPos;
+#ifdef SHADOWS
+    vLight = LightCoords(vec4(aPos, 1.0));
+#endif
     vNormal = aNormal;
     vColor = aColor;
 #ifdef SURFACE
@@ -78,6 +88,9 @@ void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 inline constexpr const char* MESH_FS = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+#ifdef SHADOWS
+in vec3 vLight;
+#endif
 flat in vec4 vColor;
 #ifdef SURFACE
 flat in vec4 vEmission;
@@ -85,7 +98,6 @@ flat in vec4 vEmission;
 #ifdef PER_INSTANCE
 flat in float vReceive;
 #endif
-uniform mat4 uLightViewProj;
 uniform sampler2DShadow uShadow;
 uniform int uShadows;
 uniform float uShadowTexel;
@@ -104,17 +116,15 @@ vec3 Linear(vec3 c) { return c * c; }
 
 #ifdef SHADOWS
 float Shadow(float ndl) {
-    vec4 light = uLightViewProj * vec4(vWorld, 1.0);
-    vec3 p = light.xyz / light.w * 0.5 + 0.5;
+    vec3 p = vLight;
     if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
     float bias = mix(0.0025, 0.0006, clamp(ndl, 0.0, 1.0));
-    // Four hardware-compared (bilinear) taps on a rotated grid: a soft 3-texel edge.
+    // Two hardware-compared (bilinear) taps a texel apart: a soft edge about three
+    // texels wide; each tap costs a software rasteriser four reads per pixel.
     vec2 o = vec2(uShadowTexel);
-    float s = texture(uShadow, vec3(p.xy + vec2(-0.4, -1.2) * o, p.z - bias))
-            + texture(uShadow, vec3(p.xy + vec2(1.2, -0.4) * o, p.z - bias))
-            + texture(uShadow, vec3(p.xy + vec2(0.4, 1.2) * o, p.z - bias))
-            + texture(uShadow, vec3(p.xy + vec2(-1.2, 0.4) * o, p.z - bias));
-    return s * 0.25;
+    float s = texture(uShadow, vec3(p.xy + vec2(-0.5, -0.3) * o, p.z - bias))
+            + texture(uShadow, vec3(p.xy + vec2(0.5, 0.3) * o, p.z - bias));
+    return s * 0.5;
 }
 #endif
 
@@ -158,8 +168,18 @@ void main() {
 }
 )";
 
-// A lit program's source (MESH_FS, MERGED_VS) with its choices written in after the
-// version line.
+// Where a world point falls in the shadow map (0..1) and its depth there. The light's
+// projection is orthographic, so this is affine: computed per vertex, it
+// interpolates exactly, and no pixel pays for the matrix.
+inline constexpr const char* LIGHT_COORDS = R"(
+vec3 LightCoords(vec4 world) {
+    vec4 l = uLightViewProj * world;
+    return l.xyz / l.w * 0.5 + 0.5;
+}
+)";
+
+// A lit program's source (MESH_VS, MERGED_VS, MESH_FS) with its choices written in
+// after the version line; a vertex program gets LightCoords after its uniforms.
 inline std::string WithChoices(const char* source, bool perInstance, bool shadows, bool surface) {
     std::string src = source;
     std::string defines;
@@ -167,6 +187,8 @@ inline std::string WithChoices(const char* source, bool perInstance, bool shadow
     if (shadows) defines += "#define SHADOWS\n";
     if (surface) defines += "#define SURFACE\n";
     src.insert(src.find('\n') + 1, defines);
+    const size_t main = src.find("void main()");
+    if (main != std::string::npos && src.find("LightCoords(") != std::string::npos) src.insert(main, LIGHT_COORDS);
     return src;
 }
 
