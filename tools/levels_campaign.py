@@ -121,8 +121,8 @@ LEVELS = [
      "boss": {"z": 100},
      "path": [(0, 0), (1.8, 6), (1.8, 16), (-1.8, 20), (-1.8, 28), (1.8, 32), (1.8, 40), (-1.8, 44), (-1.8, 52), (0, 58), (0, 66)],
      "walls": [(-2.2, 12), (2.2, 24), (-2.2, 36), (2.2, 48)],
-     "crowd": [{"kind": "runner", "count": 3, "z": 124, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "brute", "count": 1, "z": 116, "x": 12, "cols": 1, "facing": "cannon"}],
+     "crowd": [{"kind": "runner", "count": 3, "z": 130, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
+               {"kind": "brute", "count": 1, "z": 122, "x": 12, "cols": 1, "facing": "cannon"}],
      "coins": [(1.8, 7, 6), (-1.8, 20, 5), (1.8, 32, 5), (0, 56, 6)]},
 
     # Bonus: a treasure road: crates in the lane to blast, chests behind crates at the
@@ -158,13 +158,13 @@ LEVELS = [
     # The last duel at dusk: glaive and tower shield; a canal, walls and a crate on the
     # way, and a crowd of every kind charging the cannon.
     {"level": 20, "length": 70, "scenery": "village", "theme": DUSK,
-     "boss": {"z": 106},
+     "boss": {"z": 112},
      "path": [(0, 0), (0, 6), (1.8, 10), (1.8, 14), (0, 17), (0, 40), (-1.8, 42), (-1.8, 48), (0, 52), (0, 70)],
      "canals": [{"z": 24, "width": 5}],
      "walls": [(-2.2, 12), (2.2, 45)],
      "blocks": [(0, 58)],
      "gates": [{"x": 0, "z": 32, "chance": 99, "slideTo": 2.4}],
-     "crowd": [{"kind": "sprinter", "count": 3, "z": 150, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "runner", "count": 2, "z": 128, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
+     "crowd": [{"kind": "sprinter", "count": 3, "z": 158, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
+               {"kind": "runner", "count": 2, "z": 133, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
      "coins": [(0, 4, 6), (0, 28, 8), (0, 62, 6)]},
 ]

@@ -36,6 +36,7 @@ constexpr int MAX_HOLD_FRAMES = 240;           // a hold that finds no better mo
 constexpr int CANNON_MIN_HOLD = 14;            // the barrel's tilt (0.2 s) is done before the shot
 constexpr float FLAT_EPSILON = 1e-4f;
 constexpr float LANE_HALF_WIDTH = 1.5f;  // a block this far beside the player's line is in its way
+constexpr float CANNON_GUARD = 16.0f;    // a runner in front of the cannon and this near is shot before the boss
 
 float Flat(const Vec3& a, const Vec3& b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
@@ -196,7 +197,8 @@ void AutoplayBot::FireCannon() {
     aim.max = cannon->maxForce;
     aim.fireDelay = Cannon::FIRE_DELAY;
     aim.flight = FlightOf(engine_, PoolId::CANNON_BALL);
-    aim.target = &boss->Object();
+    aim.target = CannonThreat(*cannon);
+    if (!aim.target) aim.target = &boss->Object();
     aim.minHold = CANNON_MIN_HOLD;
     aim.holdAtMax = true;
     if (target_.Get() != aim.target) {
@@ -336,6 +338,27 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
         target_ = best->Self();
         targetLast_ = best->Position();
         targetVelocity_ = Vec3(0);
+    }
+    return best;
+}
+
+// The nearest runner of the crowd in front of the cannon that will wreck it when it
+// gets there: a ball for it first, the boss can wait.
+SceneObject* AutoplayBot::CannonThreat(const Cannon& cannon) const {
+    EnemyContainer* crowd = EnemyContainer::Instance();
+    if (!crowd) return nullptr;
+    const Vec3 at = cannon.Object().Position();
+    const Vec3 ahead = cannon.Object().Forward();
+    SceneObject* best = nullptr;
+    float bestDistance = CANNON_GUARD;
+    for (const auto& ref : crowd->enemyControllers) {
+        EnemyController* e = ref.Get();
+        if (!e || e->hp <= 0 || !e->Object().ActiveInHierarchy()) continue;
+        const Vec3 to = e->Object().Position() - at;
+        const float d = Flat(e->Object().Position(), at);
+        if (glm::dot(Vec3(to.x, 0, to.z), Vec3(ahead.x, 0, ahead.z)) <= 0 || d >= bestDistance) continue;
+        best = &e->Object();
+        bestDistance = d;
     }
     return best;
 }

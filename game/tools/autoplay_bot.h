@@ -33,6 +33,8 @@ class SceneObject;
 
 namespace game {
 
+class Cannon;
+
 class AutoplayBot : public platform::System {
 public:
     // Plays only when `enabled` (--autoplay); SetEnabled switches it later.
@@ -76,6 +78,7 @@ private:
     void Release();
     std::optional<platform::Vec2> FreeScreenPoint() const;
     platform::SceneObject* Target(platform::Vec3 from);
+    platform::SceneObject* CannonThreat(const Cannon& cannon) const;
     platform::Vec3 Lead(platform::SceneObject& target, float seconds) const;
     void Finish(const std::string& outcome);
 

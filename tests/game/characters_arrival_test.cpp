@@ -1,5 +1,6 @@
-// Where the crowd leaves the level, with the shipped truck: an escapee is seen
-// reaching the truck's ramp before it goes.
+// Where the crowd leaves the level, with the shipped truck and cannon: an escapee
+// is seen reaching the truck's ramp, and a runner that makes for the cannon is seen
+// leaping and running at it, before it goes.
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -7,6 +8,7 @@
 #include "game/characters/end_zone.h"
 #include "game/characters/enemy_container.h"
 #include "game/characters/enemy_controller.h"
+#include "game/weapons/cannon.h"
 #include "tests/game/core_run.h"
 
 namespace game_test {
@@ -34,8 +36,9 @@ game::EnemyController* Runner(const Vec3& from, const Vec3& toward) {
 }
 
 struct Exit {
-    Vec3 last{0};    // its last place before it went
-    int frames = 0;  // frames from the turn for the truck to the going
+    Vec3 headedOut{0};  // where it turned for the way out
+    Vec3 last{0};       // its last place before it went
+    int frames = 0;     // frames from the turn to the going
 };
 
 Exit RunUntilGone(GameRun& run, game::EnemyController& enemy) {
@@ -44,7 +47,10 @@ Exit RunUntilGone(GameRun& run, game::EnemyController& enemy) {
     for (int i = 0; i < 1200 && enemy.Object().ActiveSelf(); ++i) {
         e.last = enemy.Object().Position();
         run.Frames(1);
-        out = out || enemy.endZone;
+        if (!out && enemy.endZone) {
+            out = true;
+            e.headedOut = enemy.Object().Position();
+        }
         if (out) ++e.frames;
     }
     return e;
@@ -65,6 +71,22 @@ TEST(CrowdExit, AnEscapeeGoesAtTheFootOfTheTrucksRamp) {
     EXPECT_GT(e.frames, 0);
     EXPECT_LT(glm::distance(Vec3(e.last.x, 0, e.last.z), Vec3(rampFoot.x, 0, rampFoot.z)), 1.0f);
     EXPECT_EQ(zone->enemyInTruck, 1);
+}
+
+TEST(CrowdExit, ARunnerForTheCannonIsSeenLeapingAndRunningAtIt) {
+    GameRun run(ShippedLevel(7));  // a duel with runners at the cannon
+    ASSERT_TRUE(run.Started());
+    run.Frames(40);
+    game::Cannon* cannon = game::Cannon::Instance();
+    ASSERT_NE(cannon, nullptr);
+    const Vec3 at = cannon->Object().Position();
+    game::EnemyController* enemy = Runner(at + Vec3(-14, 0, 0), at);
+    ASSERT_NE(enemy, nullptr);
+    const Exit e = RunUntilGone(run, *enemy);
+    EXPECT_FALSE(enemy->Object().ActiveSelf());
+    EXPECT_GT(glm::distance(e.headedOut, e.last), 2.5f);  // the run after the leap
+    EXPECT_GT(e.frames, 30);                               // half a second and more
+    EXPECT_TRUE(cannon->destroyed);
 }
 
 }  // namespace
