@@ -14,14 +14,10 @@
 #include <map>
 
 #include "game/characters/level_outcomes.h"
-#include "platform/app/engine.h"
-#include "platform/input/input.h"
-#include "platform/scene/assets.h"
-#include "platform/scene/template.h"
+
+#include "crowd_level.h"
 
 namespace {
-
-using platform::Vec3;
 
 constexpr int MAX_FRAMES = 60 * 60;
 constexpr int STEADY_FROM = 3 * 60;
@@ -34,50 +30,17 @@ struct Result {
 };
 std::map<int, Result> g_results;
 
-platform::InputScript Script() {
-    platform::InputScript s;
-    s.file = "crowd_scale";
-    auto add = [&](double t, platform::InputScriptEvent::Kind kind) {
-        platform::InputScriptEvent e;
-        e.t = t;
-        e.kind = kind;
-        e.at = {0.5f, 0.45f};
-        e.hasPosition = kind != platform::InputScriptEvent::Kind::Up;
-        s.events.push_back(e);
-    };
-    add(1.5, platform::InputScriptEvent::Kind::Tap);
-    s.events.back().at = {0.5f, 0.83f};  // Play
-    for (double t = 2.3; t < 60; t += 1.35) {
-        add(t, platform::InputScriptEvent::Kind::Down);
-        add(t + 0.6, platform::InputScriptEvent::Kind::Up);
-    }
-    return s;
-}
-
 void BM_CrowdScale(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     for (auto _ : state) {
         const auto data = std::filesystem::temp_directory_path() / "blastline-bench-crowd-scale";
         std::filesystem::remove_all(data);
-        platform::EngineConfig cfg;
-        cfg.headless = true;
-        cfg.level = 0;
-        cfg.dataDir = data.string();
-        platform::Engine engine(cfg);
-        if (!engine.LoadStartScene()) {
+        auto started = crowdbench::StartCrowdLevel(data, {enemies - LEVEL_ENEMIES, ABREAST, -9.5f}, "crowd_scale");
+        if (!started) {
             state.SkipWithError("the first level did not load");
             return;
         }
-        platform::World& world = engine.GetWorld();
-        platform::SceneObject* crowd = world.FindObjectByName("-----Enemys-----");
-        const auto runner =
-            platform::Assets::Get<platform::Template>("templates/characters/enemy_runner.json");
-        for (int i = 0; i < enemies - LEVEL_ENEMIES; ++i) {
-            const Vec3 at(-9.5f + 1.0f * static_cast<float>(i % ABREAST), 0,
-                          32.0f + 1.5f * static_cast<float>(i / ABREAST));
-            world.Instantiate(*runner, at, platform::QuatIdentity(), crowd);
-        }
-        engine.Get<platform::Input>()->PlayScript(Script());
+        platform::Engine& engine = *started;
         auto* outcomes = engine.Get<game::LevelOutcomes>();
         double wall = 0;
         int frames = 0;

@@ -14,13 +14,9 @@
 #include <new>
 
 #include "game/characters/level_outcomes.h"
-#include "bench/game_engine.h"
-#include "platform/app/engine.h"
-#include "platform/input/input.h"
-#include "platform/scene/assets.h"
-#include "platform/scene/template.h"
 
 #include "alloc_counter.h"
+#include "crowd_level.h"
 
 namespace {
 double g_speed = 0;
@@ -30,55 +26,20 @@ double g_walksPerFrame = 0;
 
 namespace {
 
-using platform::Vec3;
-
 constexpr int FRAMES = 60 * 60;
 constexpr int STEADY_FROM = 3 * 60;
-
-platform::InputScript Script() {
-    platform::InputScript s;
-    s.file = "crowd_sim";
-    auto add = [&](double t, platform::InputScriptEvent::Kind kind) {
-        platform::InputScriptEvent e;
-        e.t = t;
-        e.kind = kind;
-        e.at = {0.5f, 0.45f};
-        e.hasPosition = kind != platform::InputScriptEvent::Kind::Up;
-        s.events.push_back(e);
-    };
-    add(1.5, platform::InputScriptEvent::Kind::Tap);
-    s.events.back().at = {0.5f, 0.83f};  // Play
-    for (double t = 2.3; t < 60; t += 1.35) {
-        add(t, platform::InputScriptEvent::Kind::Down);
-        add(t + 0.6, platform::InputScriptEvent::Kind::Up);
-    }
-    return s;
-}
 
 void BM_CrowdLevel(benchmark::State& state) {
     for (auto _ : state) {
         const auto data = std::filesystem::temp_directory_path() / "blastline-bench-crowd";
         std::filesystem::remove_all(data);
-        platform::EngineConfig cfg;
-        cfg.headless = true;
-        cfg.level = 0;
-        cfg.dataDir = data.string();
-        platform::Engine engine(cfg);
-        bench::WithGameSystems(engine);
-        if (!engine.LoadStartScene()) {
+        // 52 more runners behind the first level's eight, five abreast.
+        auto started = crowdbench::StartCrowdLevel(data, {52, 5, -2.0f}, "crowd_sim");
+        if (!started) {
             state.SkipWithError("the first level did not load");
             return;
         }
-        // 52 more runners behind the first level's eight, before the registry is built.
-        platform::SceneObject* crowd = engine.GetWorld().FindObjectByName("-----Enemys-----");
-        const auto runner =
-            platform::Assets::Get<platform::Template>("templates/characters/enemy_runner.json");
-        for (int i = 0; i < 52; ++i) {
-            const Vec3 at(-2.0f + 1.0f * static_cast<float>(i % 5), 0,
-                          32.0f + 1.5f * static_cast<float>(i / 5));
-            engine.GetWorld().Instantiate(*runner, at, platform::QuatIdentity(), crowd);
-        }
-        engine.Get<platform::Input>()->PlayScript(Script());
+        platform::Engine& engine = *started;
         auto* outcomes = engine.Get<game::LevelOutcomes>();
         long allocs = 0;
         uint64_t walks = 0;
