@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     app.add_option("--input", cfg.inputFile, "Play a scripted pointer from a JSON file")->check(NamesAPath);
     app.add_option("--screenshot", cfg.screenshotPath, "Write a PNG of the frame given by --at-frame")
         ->check(NamesAPath);
-    app.add_option("--at-frame", cfg.screenshotFrame, "Frame of --screenshot (default: the last)")
+    app.add_option("--at-frame", cfg.screenshotFrames,
+                   "Frame of --screenshot (default: the last); several (10,200,...) write PATH_FRAME.png each")
+        ->delimiter(',')
         ->check(WholeNumber<int64_t>(0));
     app.add_flag("--mute", cfg.mute, "Start silent");
     app.add_flag("--analytics-log", cfg.analyticsLog, "Also print each analytics event");

@@ -32,14 +32,15 @@ void LevelOutcomes::Record(Outcome outcome) {
     if (ended_) return;
     ended_ = true;
     const double now = engine_.GetWorld().Time().UnscaledTimeSeconds();
-    entries_.push_back({engine_.Scenes().ActiveBuildIndex(), outcome, now - loadedAt_});
+    entries_.push_back(
+        {engine_.Scenes().ActiveBuildIndex(), outcome, now - loadedAt_, engine_.GetWorld().Time().FrameCount()});
 }
 
 void LevelOutcomes::AddToReport(nlohmann::json& report) {
     nlohmann::json levels = nlohmann::json::array();
     for (const Entry& e : entries_) {
         levels.push_back(
-            {{"buildIndex", e.buildIndex}, {"outcome", Name(e.outcome)}, {"seconds", e.seconds}});
+            {{"buildIndex", e.buildIndex}, {"outcome", Name(e.outcome)}, {"seconds", e.seconds}, {"frame", e.frame}});
     }
     report["levels"] = levels;
 }

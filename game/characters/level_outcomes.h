@@ -1,11 +1,13 @@
 #pragma once
 // LevelOutcomes: how each level played in this run ended, for --report json:
-//   "levels": [{"buildIndex": 0, "outcome": "won", "seconds": 21.4}, ...]
+//   "levels": [{"buildIndex": 0, "outcome": "won", "seconds": 21.4, "frame": 1290}, ...]
 // outcome is "won" (the player's win), "lost" (the player's death) or "escaped"
 // (the crowd filled the truck); seconds are real seconds from the level's load to
-// that moment. The first ending of a level counts; a level still running at exit
-// is not listed. A game system (game/core/game_systems.cpp), reached as GetWorld().Service<LevelOutcomes>().
+// that moment, frame the world's frame count then. The first ending of a level
+// counts; a level still running at exit is not listed. A game system
+// (game/core/game_systems.cpp), reached as GetWorld().Service<LevelOutcomes>().
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ public:
         int buildIndex;
         Outcome outcome;
         double seconds;
+        int64_t frame;
     };
 
     explicit LevelOutcomes(platform::Engine& engine);

@@ -26,6 +26,10 @@ void PopupEffect::OnCreate() {
 
 void PopupEffect::Popup(const platform::Vec3& popPosition, int amount) {
     platform::SceneObject& self = Object();
+    // A popup back from the pool may still have its last use's sequence running (it fades out before
+    // the sequence ends): stop it and the last snap, or they would shrink and tilt the new one.
+    scaleSequence.Kill();
+    _snap.Kill();
     // Swell, then shrink away; the sequence waits until the popup has snapped to full size.
     scaleSequence = tween::NewSequence(GetWorld());
     scaleSequence.Append(tween::Scale(self, 1.1f, 0.2f));
@@ -44,7 +48,7 @@ void PopupEffect::Popup(const platform::Vec3& popPosition, int amount) {
                                                scaleSequence.Duration()));
 
     platform::Sequence seq = scaleSequence;
-    tween::Scale(self, 1.0f, 0.001f).OnComplete([seq]() mutable { seq.Restart(); });
+    _snap = tween::Scale(self, 1.0f, 0.001f).OnComplete([seq]() mutable { seq.Restart(); });
 
     if (platform::WorldText* label = _textMesh.Get()) {
         label->SetColor(_defaultColor);

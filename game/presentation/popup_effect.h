@@ -40,6 +40,7 @@ private:
     float _fadeDelay = FADE_DELAY;
     float _fadeSpeed = FADE_SPEED;
     platform::Sequence scaleSequence;
+    platform::Tween _snap;  // the snap to full size that starts scaleSequence
     int _tilt = 0;
 };
 

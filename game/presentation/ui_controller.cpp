@@ -166,6 +166,7 @@ platform::Routine UiController::PopupDelay(float delay, int id) {
     co_await platform::WaitRealSeconds(delay);
     SceneObject* target = nullptr;
     if (id == 1) {
+        RestorePauseButton();
         tutorial = false;
         SetTimeScale(1, true);
         target = tutorialPopup ? &tutorialPopup->Object() : nullptr;
@@ -176,7 +177,7 @@ platform::Routine UiController::PopupDelay(float delay, int id) {
 }
 
 void UiController::CloseTutorial() {
-    SetActive(pauseButton, true);
+    RestorePauseButton();
     tutorial = false;
     StopRoutine(_tutorialClose);
     SetTimeScale(1, true);
@@ -211,7 +212,12 @@ void UiController::SaveOnQuit() {
 
 void UiController::ToggleBlockPanel(bool on) { SetActive(blockPanel, on); }
 
-void UiController::TogglePauseButton(bool on) { SetActive(pauseButton, on); }
+void UiController::TogglePauseButton(bool on) {
+    _pauseButtonWanted = on;
+    SetActive(pauseButton, on);
+}
+
+void UiController::RestorePauseButton() { SetActive(pauseButton, _pauseButtonWanted); }
 
 void UiController::SetActive(const platform::Ref<SceneObject>& o, bool on) {
     if (SceneObject* obj = o.Get()) obj->SetActive(on);

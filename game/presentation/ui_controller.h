@@ -82,9 +82,13 @@ private:
     void SetListenerVolume(float volume);
     void SetTimeScale(float scale, bool withFixedStep);
 
+    // Shows the pause button again as the tutorial prompt closes, unless the level took it away meanwhile.
+    void RestorePauseButton();
+
     static inline SceneInstance<UiController> instance_;
     platform::RoutineHandle _tutorialClose;
     bool coinLoaded_ = false;  // `coin` holds the saved total (plus what was earned since)
+    bool _pauseButtonWanted = true;  // the last TogglePauseButton: false once the level has ended
 };
 
 }  // namespace game

@@ -104,6 +104,7 @@ void AutoplayBot::TapPlay() {
         input->InjectTap(centre);
         phase_ = Phase::Playing;
         playStart_ = now;
+        playFrame_ = world.Time().FrameCount();
         return;
     }
 }
@@ -115,12 +116,19 @@ void AutoplayBot::WatchOutcome() {
     Finish(LevelOutcomes::Name(outcomes->Entries().back().outcome));
 }
 
-void AutoplayBot::Finish(const std::string& outcome) {
+AutoplayBot::LevelRecord AutoplayBot::Record(const std::string& outcome) const {
     LevelRecord r;
     r.buildIndex = engine_.Scenes().ActiveBuildIndex();
     r.outcome = outcome;
     r.seconds = engine_.GetWorld().Time().UnscaledTimeSeconds() - playStart_;
-    current_ = r;
+    r.playFrame = playFrame_;
+    r.pressFrame = pressFrame_;
+    r.releaseFrame = releaseFrame_;
+    return r;
+}
+
+void AutoplayBot::Finish(const std::string& outcome) {
+    current_ = Record(outcome);
     phase_ = Phase::Done;
     Release();
 }
@@ -261,6 +269,7 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
         const auto point = FreeScreenPoint();
         if (!point) return;
         engine_.Get<platform::Input>()->InjectPress(*point);
+        if (pressFrame_ < 0) pressFrame_ = engine_.GetWorld().Time().FrameCount();
         holding_ = true;
         heldFrames_ = 0;
         return;
@@ -284,6 +293,7 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
 void AutoplayBot::Release() {
     if (!holding_) return;
     if (auto* input = engine_.Get<platform::Input>()) input->InjectRelease();
+    if (releaseFrame_ < 0 && phase_ == Phase::Playing) releaseFrame_ = engine_.GetWorld().Time().FrameCount();
     holding_ = false;
     heldFrames_ = 0;
 }
@@ -371,13 +381,7 @@ Vec3 AutoplayBot::Lead(SceneObject& target, float seconds) const {
 
 void AutoplayBot::BeforeSceneUnload() {
     Release();
-    if (!current_ && phase_ == Phase::Playing) {
-        LevelRecord r;
-        r.buildIndex = engine_.Scenes().ActiveBuildIndex();
-        r.outcome = "unfinished";
-        r.seconds = engine_.GetWorld().Time().UnscaledTimeSeconds() - playStart_;
-        current_ = r;
-    }
+    if (!current_ && phase_ == Phase::Playing) current_ = Record("unfinished");
     if (current_) {
         levels_.push_back(*current_);
         // A round: every level of the build won in order, from index 0 on.
@@ -395,10 +399,26 @@ void AutoplayBot::AfterSceneLoad() {
     heldFrames_ = 0;
     target_ = {};
     targetVelocity_ = Vec3(0);
+    playFrame_ = pressFrame_ = releaseFrame_ = -1;
     sceneStart_ = engine_.GetWorld().Time().UnscaledTimeSeconds();
     if (auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>())
         outcomesAtLoad_ = outcomes->Entries().size();
     if (quitAfterRound_ && wonInRound_ >= engine_.Scenes().SceneCountInBuild()) engine_.RequestQuit();
+}
+
+void AutoplayBot::AddToReport(nlohmann::json& report) {
+    if (!enabled_) return;
+    nlohmann::json levels = nlohmann::json::array();
+    auto add = [&levels](const LevelRecord& r) {
+        levels.push_back({{"buildIndex", r.buildIndex},
+                          {"outcome", r.outcome},
+                          {"playFrame", r.playFrame},
+                          {"pressFrame", r.pressFrame},
+                          {"releaseFrame", r.releaseFrame}});
+    };
+    for (const LevelRecord& r : levels_) add(r);
+    if (current_) add(*current_);
+    report["autoplay"] = levels;
 }
 
 }  // namespace game

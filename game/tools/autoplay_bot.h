@@ -18,6 +18,7 @@
 // with the seconds from its Play tap. A game system (game/core/game_systems.cpp); it
 // publishes itself as a world service for tests.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ public:
         std::string
             outcome;  // "won", "lost", "escaped" (LevelOutcomes); "unfinished" when the scene went first
         double seconds = 0;  // unscaled seconds from the Play tap to the outcome
+        // Frames (the world's frame count) of the Play tap and of the first throw's
+        // press and release in the level; -1 when it did not happen. The contact
+        // sheet picks its pictures by them.
+        int64_t playFrame = -1;
+        int64_t pressFrame = -1;
+        int64_t releaseFrame = -1;
     };
 
     // Playing at all (the engine's autoplay switch; tests may turn it on).
@@ -63,6 +70,8 @@ public:
     void EndFrame() override;
     void BeforeSceneUnload() override;
     void AfterSceneLoad() override;
+    // "autoplay": the levels played, with their outcome and frames.
+    void AddToReport(nlohmann::json& report) override;
 
 private:
     enum class Phase { Menu, Playing, Done };
@@ -81,6 +90,7 @@ private:
     platform::SceneObject* CannonThreat(const Cannon& cannon) const;
     platform::Vec3 Lead(platform::SceneObject& target, float seconds) const;
     void Finish(const std::string& outcome);
+    LevelRecord Record(const std::string& outcome) const;
 
     platform::Engine& engine_;
     bool enabled_ = false;
@@ -96,6 +106,9 @@ private:
     platform::Ref<platform::SceneObject> target_;
     platform::Vec3 targetLast_{0};
     platform::Vec3 targetVelocity_{0};
+    int64_t playFrame_ = -1;
+    int64_t pressFrame_ = -1;
+    int64_t releaseFrame_ = -1;
     std::optional<LevelRecord> current_;
     std::vector<LevelRecord> levels_;
 };

@@ -29,7 +29,9 @@ struct EngineConfig {
     bool report = false;       // --report json
     std::string inputFile;     // scripted pointer input
     std::string screenshotPath;
-    int64_t screenshotFrame = -1;
+    // Frames to write: none = the last frame, at quit; one = screenshotPath itself;
+    // several = screenshotPath with "_FRAME" before its extension, one file each.
+    std::vector<int64_t> screenshotFrames;
     bool mute = false;
     bool analyticsLog = false;
     int width = 540;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/app/engine.h"
@@ -26,6 +27,9 @@ namespace platform {
 Render::Render(Engine& engine) : engine_(engine) {
     engine.GetWorld().SetService<Render>(this);
     const EngineConfig& cfg = engine.Config();
+    for (int64_t f : cfg.screenshotFrames)
+        if (f >= 0) shotFrames_.push_back(f);
+    std::sort(shotFrames_.begin(), shotFrames_.end());
     if (cfg.headless && !cfg.offscreen) return;
 
     Window::Options opt;
@@ -212,16 +216,28 @@ void Render::Frame(bool present) {
     gl_->Draw(queue_, View(), SceneLighting());
     ++framesDrawn_;
     const EngineConfig& cfg = engine_.Config();
-    if (!cfg.screenshotPath.empty() && !screenshotTaken_ && cfg.screenshotFrame >= 0 &&
-        engine_.GetWorld().Time().FrameCount() >= cfg.screenshotFrame) {
-        screenshotTaken_ = true;
-        WritePng(cfg.screenshotPath);
+    if (!cfg.screenshotPath.empty() && nextShot_ < shotFrames_.size()) {
+        const int64_t frame = engine_.GetWorld().Time().FrameCount();
+        if (frame >= shotFrames_[nextShot_]) {
+            screenshotTaken_ = true;
+            WritePng(ShotPath(shotFrames_[nextShot_]));
+            // Frames already passed (asked twice, or before the first drawn frame) are this one.
+            while (nextShot_ < shotFrames_.size() && shotFrames_[nextShot_] <= frame) ++nextShot_;
+        }
     }
     if (present) window_->SwapBuffers();
 }
 
 void Render::Present() {
     if (gl_) Frame(true);
+}
+
+std::filesystem::path Render::ShotPath(int64_t frame) const {
+    const std::filesystem::path path = engine_.Config().screenshotPath;
+    if (shotFrames_.size() <= 1) return path;
+    std::filesystem::path named = path;
+    named.replace_filename(path.stem().string() + "_" + std::to_string(frame) + path.extension().string());
+    return named;
 }
 
 bool Render::WritePng(const std::filesystem::path& file) {
@@ -246,7 +262,8 @@ bool Render::SaveScreenshot(const std::filesystem::path& file) {
 
 void Render::OnQuit() {
     const EngineConfig& cfg = engine_.Config();
-    if (cfg.screenshotPath.empty() || screenshotTaken_) return;
+    // Several frames name their own files; only a single (or no) frame falls back to the last one.
+    if (cfg.screenshotPath.empty() || screenshotTaken_ || shotFrames_.size() > 1) return;
     screenshotTaken_ = true;
     if (SaveScreenshot(cfg.screenshotPath)) Log::Info("screenshot: " + cfg.screenshotPath);
 }

@@ -10,8 +10,8 @@
 // any camera; a default view). Headless it draws nothing and opens nothing, while
 // every component's data keeps working.
 //
-// Screenshots: EngineConfig::screenshotPath at screenshotFrame (or, without a
-// frame, of the last frame, at quit); F12 writes one into the data directory's
+// Screenshots: EngineConfig::screenshotPath at each of screenshotFrames (or,
+// without a frame, of the last frame, at quit); F12 writes one into the data directory's
 // screenshots/ folder. F3 toggles the physics debug lines.
 
 #include <cstdint>
@@ -67,6 +67,7 @@ private:
     Lighting SceneLighting() const;
     std::filesystem::path ScreenshotFolder() const;
     bool WritePng(const std::filesystem::path& file);
+    std::filesystem::path ShotPath(int64_t frame) const;
 
     Engine& engine_;
     std::unique_ptr<Window> window_;
@@ -81,6 +82,8 @@ private:
     glm::ivec2 windowSize_{0, 0};
     bool physicsDebug_ = false;
     bool screenshotTaken_ = false;
+    size_t nextShot_ = 0;  // the first of the sorted screenshot frames not yet written
+    std::vector<int64_t> shotFrames_;
     int64_t framesDrawn_ = 0;
     int shotsTaken_ = 0;
 };

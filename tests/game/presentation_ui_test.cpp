@@ -67,10 +67,25 @@ TEST(UiController, ATutorialPromptSlowsTheGameUntilFourRealSecondsAfterItHasGrow
     EXPECT_FLOAT_EQ(level.Time().TimeScale(), 0.1f);
     level.RealSeconds(0.1);
     EXPECT_FALSE(Ui().tutorial);
+    EXPECT_TRUE(Ui().pauseButton->ActiveSelf()) << "a prompt that times out gives Pause back";
     EXPECT_FLOAT_EQ(level.Time().TimeScale(), 1.0f);
     EXPECT_FLOAT_EQ(level.Time().FixedDeltaTime(), 0.02f);
     level.RealSeconds(0.2);
     EXPECT_FLOAT_EQ(prompt->LocalScale().y, 0.0f);
+}
+
+// However the prompt closes, Pause comes back only if the level still wants it:
+// a death or a win under the prompt has taken it away for good.
+TEST(UiController, APromptClosingAfterTheEndOfTheLevelLeavesPauseHidden) {
+    for (bool touched : {false, true}) {
+        Level level;
+        Ui().TutorialPopup("Hold to aim", 4);
+        level.RealSeconds(1);
+        Ui().TogglePauseButton(false);  // the player's death or win
+        if (touched) Ui().CloseTutorial();
+        level.RealSeconds(4);
+        EXPECT_FALSE(Ui().pauseButton->ActiveSelf()) << (touched ? "touched" : "timed out");
+    }
 }
 
 TEST(UiController, TouchingTheScreenClosesTheTutorialPromptAndNothingHappensLater) {

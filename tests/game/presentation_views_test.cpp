@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "game/core/object_pool_manager.h"
@@ -56,7 +57,14 @@ TEST(PopupEffect, ReadsTheAmountRisesFromItsOffsetAndReturnsToThePoolAfterAThird
     again.Popup({0, 0, 0}, 1);
     EXPECT_EQ(label->Text(), "x1");
     EXPECT_EQ(label->GetColor(), start);
-    run.Frames(14);
+    // The last use's sequence (0.7 s for x150) is still running: it must not shrink the new one.
+    float smallest = 2;
+    for (int f = 0; f < 12; ++f) {  // the swell: 0.2 s
+        run.Frames(1);
+        smallest = std::min(smallest, again.Object().LocalScale().x);
+    }
+    EXPECT_GE(smallest, 1.0f - 1e-4f);
+    run.Frames(2);
     EXPECT_EQ(label->GetColor(), start);
 }
 

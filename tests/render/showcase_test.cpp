@@ -108,7 +108,7 @@ TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
     cfg.height = 640;
     cfg.dataDir = dir.string();
     cfg.screenshotPath = (dir / "frame3.png").string();
-    cfg.screenshotFrame = 3;
+    cfg.screenshotFrames = {3};
     auto e = render_test::LoadFixture("showcase", cfg);
     ASSERT_TRUE(e);
     auto* input = e->GetWorld().Service<Input>();
@@ -126,6 +126,27 @@ TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
     const Image img = Load(dir / "frame3.png");
     EXPECT_EQ(img.width, 360);
     EXPECT_EQ(img.height, 640);
+}
+
+// Several frames write one file each, named by frame, in one run.
+TEST(Screenshots, SeveralFramesOneFileEach) {
+    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_multishots";
+    std::filesystem::remove_all(dir);
+    auto cfg = render_test::HeadlessConfig();
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.width = 90;
+    cfg.height = 160;
+    cfg.dataDir = dir.string();
+    cfg.screenshotPath = (dir / "shot.png").string();
+    cfg.screenshotFrames = {4, 2};
+    auto e = render_test::LoadFixture("showcase", cfg);
+    ASSERT_TRUE(e);
+    for (int f = 0; f < 5; ++f) e->Step();
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot_2.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot_4.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+    EXPECT_EQ(Load(dir / "shot_4.png").width, 90);
 }
 
 }  // namespace
