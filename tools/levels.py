@@ -204,7 +204,7 @@ def ending(lv):
             use("levels/arena.json", position=vec(0, 0.02, (cz + b["z"]) / 2 + 3), scale=vec(12, 0.02, b["z"] - cz + 10)),
             use("boss/boss_zone.json", name="Boss Zone", position=vec(0, 0, b.get("zone", b["z"] - 6))),
             use("boss/boss.json", name="Boss", position=vec(0, 0, b["z"]), rotation=vec(0, 180, 0),
-                components=[dict({"type": "Boss", "healthBar": "/Canvas/BossHealth"}, **b.get("overrides", {}))]),
+                components=[dict({"type": "Boss", "healthBar": "/Canvas/Gameplay/BossHealth"}, **b.get("overrides", {}))]),
         ]
     return []
 
@@ -264,10 +264,7 @@ def scene(lv):
     people = crowd(lv)
     spots = [(e["position"][0], e["position"][2]) for g in people for e in g["children"]]
     objects += people + ending(lv) + props(lv, spots)
-    canvas = use("ui/canvas.json")
-    if "boss" in lv:
-        canvas["children"] = [use("levels/boss_health.json")]
-    objects.append(canvas)
+    objects.append(use("ui/canvas.json"))
     return {"objects": objects}
 
 

@@ -65,7 +65,11 @@ void Boss::OnStart() {
         targetPosition = own;  // no cannon: nothing to run at
     }
     health = maxHealth;
-    if (platform::UiSlider* bar = healthBar.Get()) bar->SetValue(static_cast<float>(maxHealth) / 100.0f);
+    // The bar waits switched off on the gameplay panel of every level; a boss shows it.
+    if (platform::UiSlider* bar = healthBar.Get()) {
+        bar->SetValue(static_cast<float>(maxHealth) / 100.0f);
+        bar->Object().SetActive(true);
+    }
 }
 
 void Boss::OnFrame() {
@@ -84,6 +88,8 @@ void Boss::OnTriggerBegin(platform::ContactVolume& other) {
 }
 
 void Boss::KillPlayerByTouch(SceneObject* other) {
+    // A fallen boss's ragdoll is thrown about by the blast that felled it: it kills nobody any more.
+    if (bossState == BossState::Dead) return;
     if (!other || other->tag != Constant::PLAYER) return;
     if (auto* player = other->GetComponentInParent<PlayerController>()) player->Die(true);
 }
@@ -139,6 +145,8 @@ void Boss::LookPlayer() {
 }
 
 void Boss::HitCannon(ForceDirection direction) {
+    // The swing's moment in a clip that still plays under the fallen boss: a dead boss strikes nothing.
+    if (bossState == BossState::Dead) return;
     StartRoutine(DelayHitCannon(direction));
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/characters/enemy_container.h"
 #include "game/characters/level_outcomes.h"
+#include "game/presentation/ui_controller.h"
 #include "game/presentation/ui_fade_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
@@ -50,6 +51,7 @@ void EndZone::Extract() {
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Escaped);
     if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_EXTRACTION);
     if (UiFadeController* fade = UiFadeController::Instance()) fade->DelayFade(true, true, RESTART_DELAY);
+    if (UiController* ui = UiController::Instance()) ui->ShowLoseBanner(UiController::LoseReason::CrowdEscaped, true);
 }
 
 }  // namespace game

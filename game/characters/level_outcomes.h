@@ -36,6 +36,8 @@ public:
     void Record(Outcome outcome);
     const std::vector<Entry>& Entries() const { return entries_; }
     static constexpr size_t ENTRY_ROOM = 64;  // a session's levels before the record grows
+    // The ending of the level now loaded, or nothing while it is still being played.
+    const Entry* Ending() const { return ended_ && !entries_.empty() ? &entries_.back() : nullptr; }
     static const char* Name(Outcome outcome);
 
     void AfterSceneLoad() override;

@@ -75,6 +75,7 @@ void PlayerController::Die(bool boss) {
         const LevelManager* level = LevelManager::Instance();
         const bool restart = !(level && level->BONUS_LEVEL);
         fade->DelayFade(true, restart, boss ? BOSS_DEATH_FADE_SECONDS : DEATH_FADE_SECONDS);
+        if (UiController* ui = UiController::Instance()) ui->ShowLoseBanner(UiController::LoseReason::PlayerHit, restart);
     }
 }
 

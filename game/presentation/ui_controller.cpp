@@ -1,5 +1,7 @@
 #include "game/presentation/ui_controller.h"
 
+#include "game/boss/boss.h"
+#include "game/characters/level_outcomes.h"
 #include "game/core/gamemanager.h"
 #include "game/core/level_manager.h"
 #include "game/core/save_controller.h"
@@ -33,10 +35,22 @@ void UiController::Describe(platform::FieldTable<UiController>& t) {
         .Field("levelTitle", &UiController::levelTitle)
         .Field("coinText", &UiController::coinText)
         .Field("coin", &UiController::coin)
+        .Field("tagline", &UiController::tagline)
+        .Field("truckLine", &UiController::truckLine)
+        .Field("duelLine", &UiController::duelLine)
+        .Field("loseBanner", &UiController::loseBanner)
+        .Field("loseBannerText", &UiController::loseBannerText)
+        .Field("retryLabel", &UiController::retryLabel)
+        .Field("escapedText", &UiController::escapedText)
+        .Field("hitText", &UiController::hitText)
+        .Field("retryText", &UiController::retryText)
+        .Field("nextText", &UiController::nextText)
+        .Field("loseBannerDelay", &UiController::loseBannerDelay)
         .Method("OnPlayBtnClick", &UiController::OnPlayBtnClick)
         .Method("OnPauseBtnClick", &UiController::OnPauseBtnClick)
         .Method("OnResumeBtnClick", &UiController::OnResumeBtnClick)
         .Method("OnRestartBtnClick", &UiController::OnRestartBtnClick)
+        .Method("OnRetryBtnClick", &UiController::OnRetryBtnClick)
         .Method("CloseTutorial", &UiController::CloseTutorial)
         .Method("ChangeCoin", &UiController::ChangeCoin)
         .Method("ChangeGamestatus", &UiController::ChangeGamestatus);
@@ -72,6 +86,8 @@ void UiController::LoadSave() {
             levelTitle->SetText("LEVEL " + std::to_string(level ? level->Level : 0));
         }
     }
+    // A level with a boss is a duel at the cannon; the others are a race against the truck.
+    if (tagline) tagline->SetText(Boss::Instance() ? duelLine : truckLine);
     if (const SaveController* save = SaveController::Instance()) {
         coin = save->Coin();
         coinLoaded_ = true;
@@ -135,6 +151,40 @@ void UiController::OnResumeBtnClick() {
 
 void UiController::OnRestartBtnClick() {
     if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, true);
+}
+
+void UiController::OnRetryBtnClick() {
+    if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, _loseRestart);
+}
+
+// ---------------------------------------------------------------- the lost level
+
+void UiController::ShowLoseBanner(LoseReason reason, bool restart) {
+    if (_lost) return;  // the first ending counts
+    // A player hit after its win (by a falling boss, say) has still won: the win's fade goes on.
+    if (const auto* outcomes = GetWorld().Service<LevelOutcomes>()) {
+        if (const LevelOutcomes::Entry* end = outcomes->Ending(); end && end->outcome == LevelOutcomes::Outcome::Won)
+            return;
+    }
+    _lost = true;
+    _loseRestart = restart;
+    if (loseBannerText) loseBannerText->SetText(reason == LoseReason::CrowdEscaped ? escapedText : hitText);
+    if (retryLabel) retryLabel->SetText(restart ? retryText : nextText);
+    SetActive(pauseButton, false);
+    _pauseButtonWanted = false;
+    StartRoutine(LoseBannerIn(loseBannerDelay));
+}
+
+bool UiController::LoseBannerShown() const { return loseBanner && loseBanner->ActiveSelf(); }
+
+platform::Routine UiController::LoseBannerIn(float delay) {
+    // Real seconds: the slow motion of a finish or a tutorial prompt does not hold it back.
+    co_await platform::WaitRealSeconds(delay);
+    SceneObject* banner = loseBanner.Get();
+    if (!banner) co_return;
+    banner->SetLocalScale({0, 0, 0});
+    banner->SetActive(true);
+    tween::Scale(*banner, 1.0f, 0.2f).SetEase(Ease::OutCubic).SetUpdate(true);
 }
 
 // ---------------------------------------------------------------- prompts

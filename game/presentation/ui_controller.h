@@ -38,6 +38,20 @@ public:
     platform::Ref<platform::UiText> levelTitle;
     platform::Ref<platform::UiText> coinText;
     int coin = 0;
+    // The menu's line under the title: truckLine where a truck waits, duelLine where a boss does.
+    platform::Ref<platform::UiText> tagline;
+    std::string truckLine = "STOP THE CROWD BEFORE THE TRUCK LEAVES";
+    std::string duelLine = "GUARD THE CANNON AND BRING DOWN THE BOSS";
+    // The banner of a lost level: what happened, and a button that goes on at once to
+    // where the fade would take the player anyway (the same level, or the next after a bonus).
+    platform::Ref<platform::SceneObject> loseBanner;
+    platform::Ref<platform::UiText> loseBannerText;
+    platform::Ref<platform::UiText> retryLabel;
+    std::string escapedText = "THE CROWD ESCAPED";
+    std::string hitText = "YOU WERE HIT";
+    std::string retryText = "TRY AGAIN";
+    std::string nextText = "NEXT LEVEL";
+    float loseBannerDelay = 0.6f;  // real seconds: the lose view is seen first
 
     static constexpr int RESUME_PULSE_ID = 304;
     static constexpr int RESTART_PULSE_ID = 305;
@@ -66,6 +80,10 @@ public:
     bool CoinLoaded() const { return coinLoaded_; }
     void ToggleBlockPanel(bool on);
     void TogglePauseButton(bool on);
+    enum class LoseReason { CrowdEscaped, PlayerHit };
+    // The level is lost; `restart` says whether the fade on its way reloads it (else: the next level).
+    void ShowLoseBanner(LoseReason reason, bool restart);
+    bool LoseBannerShown() const;
     bool IsPlaying() const { return gameStatus == GameStatus::Playing; }
 
     // --- Button handlers
@@ -73,10 +91,12 @@ public:
     void OnPauseBtnClick();
     void OnResumeBtnClick();
     void OnRestartBtnClick();
+    void OnRetryBtnClick();  // the lose banner's button
 
 private:
     platform::Routine StartUp();
     platform::Routine PopupDelay(float delay, int id);
+    platform::Routine LoseBannerIn(float delay);
     void Pulse(platform::SceneObject* target, bool unscaled, int id);
     static void SetActive(const platform::Ref<platform::SceneObject>& o, bool on);
     void SetListenerVolume(float volume);
@@ -89,6 +109,8 @@ private:
     platform::RoutineHandle _tutorialClose;
     bool coinLoaded_ = false;  // `coin` holds the saved total (plus what was earned since)
     bool _pauseButtonWanted = true;  // the last TogglePauseButton: false once the level has ended
+    bool _loseRestart = true;        // what the lose banner's button does
+    bool _lost = false;              // the lose banner is on its way
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
 #include "game/boss/boss.h"
 #include "game/characters/enemy_container.h"

@@ -61,6 +61,13 @@ void Cannon::OnFrame() {
 
 void Cannon::ToggleCannon(bool toggle) {
     _freezeFire = toggle;
+    if (toggle) DropCharge();
+}
+
+// A frozen cannon (a won level, a wreck) lets a held charge go without a shot: its arc goes out.
+void Cannon::DropCharge() {
+    firing = false;
+    if (SceneObject* arc = TrajectoryParent.Get()) arc->SetActive(false);
 }
 
 void Cannon::HandleInput() {
@@ -132,6 +139,7 @@ void Cannon::DestroyCannon(ForceDirection direction, float power) {
     }
     if (platform::AudioSource* s = audioSource.Get()) s->Play();
     _freezeFire = true;
+    DropCharge();
     if (SceneObject* m = mainModel.Get()) m->SetActive(false);
     if (SceneObject* d = destroyedModel.Get()) d->SetActive(true);
 

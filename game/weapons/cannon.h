@@ -71,6 +71,7 @@ public:
 private:
     platform::Routine Reload();
     void TiltBarrel(float pitch);
+    void DropCharge();
 
     static inline SceneInstance<Cannon> instance_;
 };

@@ -138,6 +138,25 @@ TEST(CannonLevel, TheSwordBlowWrecksTheCannonKillsAndKnocksThePlayerAndHidesTheI
     EXPECT_GT(glm::distance(player.Object().Find("model/pelvis")->Position(), start), 0.3f);
 }
 
+// The swing's moment can come in a clip still playing under a boss that has just fallen:
+// a won duel stays won.
+TEST(CannonLevel, AFelledBossStrikesNobody) {
+    DuelLevel run;
+    run.TapPlay();
+    for (int i = 0; i < 40 && !run.AtCannon(); ++i) run.RealSeconds(0.5);
+    ASSERT_TRUE(run.AtCannon());
+    Boss& boss = *Boss::Instance();
+    for (int i = 0; i < 4 && boss.health > 0; ++i) {
+        boss.takeImpact = false;
+        boss.Damage(boss.Object());
+    }
+    ASSERT_EQ(boss.bossState, BossState::Dead);
+    boss.HitCannon(game::ForceDirection::Left);
+    run.Frames(30);
+    EXPECT_FALSE(PlayerController::Instance()->dead);
+    EXPECT_FALSE(Cannon::Instance()->destroyed);
+}
+
 // Not a check: pictures of the duel for a person to look at. Run with
 //   test_game --gtest_also_run_disabled_tests --gtest_filter='*DuelPictures*'
 // and find the PNGs in $BLASTLINE_SHOTS (default /tmp).
