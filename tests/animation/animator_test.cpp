@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@ struct LeapCase {
     float yaw;
     Vec3 expectedShift;  // of the figure's own object after the leap
 };
+[[maybe_unused]] static void PrintTo(const LeapCase& c, std::ostream* os) { *os << (c.rootMotion ? "root motion" : "in place") << " yaw " << c.yaw; }
 
 class LeapTest : public AnimationTest, public ::testing::WithParamInterface<LeapCase> {};
 
@@ -156,6 +158,7 @@ struct AttackCase {
     int direction;  // the clip's ForceDirection argument
     float blowTime;
 };
+[[maybe_unused]] static void PrintTo(const AttackCase& c, std::ostream* os) { *os << "attack " << c.attack << " direction " << c.direction; }
 
 class BlowTest : public AnimationTest, public ::testing::WithParamInterface<AttackCase> {};
 
@@ -189,6 +192,7 @@ struct RateCase {
     float moveSpeed;      // the run's speed parameter
     float animatorSpeed;  // the animator as a whole
 };
+[[maybe_unused]] static void PrintTo(const RateCase& c, std::ostream* os) { *os << "speed " << c.moveSpeed << " animator " << c.animatorSpeed; }
 
 class StateInfoTest : public AnimationTest, public ::testing::WithParamInterface<RateCase> {};
 

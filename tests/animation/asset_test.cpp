@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@ struct BadFile {
     const char* pointer;
     const char* message;
 };
+[[maybe_unused]] static void PrintTo(const BadFile& c, std::ostream* os) { *os << "at " << c.pointer; }
 
 class BadControllerTest : public ::testing::TestWithParam<BadFile> {};
 
@@ -107,6 +109,7 @@ struct RigCase {
     const char* rig;
     const char* controller;
 };
+[[maybe_unused]] static void PrintTo(const RigCase& c, std::ostream* os) { *os << c.rig; }
 
 class ShippedRigTest : public AnimationTest, public ::testing::WithParamInterface<RigCase> {};
 

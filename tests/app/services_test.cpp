@@ -1,5 +1,6 @@
 // The core services: the seeded generator and the log.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,6 +15,7 @@ using platform::Random;
 struct RangeCase {
     int min, max;
 };
+[[maybe_unused]] static void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.min << " to " << c.max; }
 
 class RandomRange : public ::testing::TestWithParam<RangeCase> {};
 

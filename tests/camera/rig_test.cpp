@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <glm/gtx/vector_angle.hpp>
@@ -47,6 +48,7 @@ struct FramingCase {
     Vec3 targetEuler;
     Vec3 expectedOffset;  // where the camera sits relative to the target
 };
+[[maybe_unused]] static void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
 class Framing : public Rig, public testing::WithParamInterface<FramingCase> {};
 

@@ -2,6 +2,7 @@
 // names the file that holds it (once, however many levels use it) and exits 1,
 // and playing never crashes.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -65,6 +66,7 @@ struct BrokenValue {
     const char* error;    // what the checker says after "file: pointer: "
     const char* errorAt;  // the pointer it names, when not `pointer`
 };
+[[maybe_unused]] static void PrintTo(const BrokenValue& c, std::ostream* os) { *os << c.name; }
 
 class BrokenTemplate : public BrokenData, public ::testing::WithParamInterface<BrokenValue> {};
 

@@ -1,5 +1,6 @@
 // The executable: a headless run with a report, and the scene checker on broken files.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <array>
@@ -99,6 +100,7 @@ struct BrokenFile {
     const char* pointer;
     const char* message;
 };
+[[maybe_unused]] static void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.file; }
 
 class CheckScene : public ::testing::TestWithParam<BrokenFile> {};
 

@@ -2,6 +2,7 @@
 // limit when the bot plays, and lost (or escaped) when nobody touches the screen
 // after Play. Also the bot's flight model against a real thrown bomb.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -161,6 +162,7 @@ struct HeardCase {
     const char* scene;
     std::vector<std::string> clips;  // each played at least once
 };
+[[maybe_unused]] static void PrintTo(const HeardCase& c, std::ostream* os) { *os << c.scene; }
 class AutoplaySounds : public ::testing::TestWithParam<HeardCase> {};
 
 TEST_P(AutoplaySounds, EveryBurstShotAndGateIsHeard) {
@@ -187,6 +189,7 @@ struct Throw {
     float force;
     float pitch;  // degrees, negative tilts the throw up
 };
+[[maybe_unused]] static void PrintTo(const Throw& c, std::ostream* os) { *os << "force " << c.force << " pitch " << c.pitch; }
 class AutoplayFlight : public ::testing::TestWithParam<Throw> {};
 
 TEST_P(AutoplayFlight, PlannedLandingIsWhereTheRealBombBursts) {

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "game/boss/boss.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,7 @@ struct RackCase {
     const char* weapon;  // the child shown, or null
     const char* shield;
 };
+[[maybe_unused]] static void PrintTo(const RackCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class BossRacks : public ::testing::TestWithParam<RackCase> {};
 

@@ -3,6 +3,7 @@
 // every fourth level); played headless through the menu it is won by its throw
 // script (tests/fixtures/campaign, found by tools/levels_play.py) and lost when
 // nobody touches the screen after Play. A lost bonus level moves on to the next.
+#include <ostream>
 #include <string>
 
 #include "game/boss/boss.h"
@@ -21,6 +22,7 @@ struct CampaignLevel {
     int level;
     bool bonus;
 };
+[[maybe_unused]] static void PrintTo(const CampaignLevel& c, std::ostream* os) { *os << "level " << c.level << (c.bonus ? " (bonus)" : ""); }
 
 std::string ScriptFor(int level, bool win) {
     if (!win) return (std::filesystem::path(BLASTLINE_FIXTURE_DIR) / "campaign" / "play_only.json").string();

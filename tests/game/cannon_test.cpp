@@ -1,3 +1,4 @@
+#include <ostream>
 #include "game/weapons/cannon.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ struct WreckCase {
     ForceDirection direction;
     const char* line;  // the console line, or null
 };
+[[maybe_unused]] static void PrintTo(const WreckCase& c, std::ostream* os) { *os << "direction " << static_cast<int>(c.direction); }
 
 class CannonWreck : public ::testing::TestWithParam<WreckCase> {};
 

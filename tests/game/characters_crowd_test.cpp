@@ -1,5 +1,6 @@
 // The crowd: hits and recovery, death, speeds, the block hop, the registry, the
 // slow-motion finish, the player's death fade and the truck.
+#include <ostream>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -170,6 +171,7 @@ TEST_F(CrowdRun, AWallKillsThePlayerOnlyWhileTheCrowdStands) {
 struct TruckCase {
     const char* steps;
 };
+[[maybe_unused]] static void PrintTo(const TruckCase& c, std::ostream* os) { *os << c.steps; }
 class TruckRun : public CrowdRun, public ::testing::WithParamInterface<TruckCase> {};
 
 TEST_P(TruckRun, TheTruckIsFullWhenArrivalsMatchTheEnemiesNotKilled) {
@@ -210,6 +212,7 @@ struct DeathCase {
     float seconds;
     int nextLevel;
 };
+[[maybe_unused]] static void PrintTo(const DeathCase& c, std::ostream* os) { *os << "level " << c.level << (c.byBoss ? " by the boss" : ""); }
 class DeathRun : public ::testing::TestWithParam<DeathCase> {};
 
 TEST_P(DeathRun, TheFadeFollowsTheDeath) {

@@ -1,6 +1,7 @@
 // The first level as shipped, played headless through the menu: four scripted
 // throws win it; tapping Play and nothing else loses it to the truck. The run
 // report lists each level's ending.
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,6 +18,7 @@ struct LevelCase {
     const char* outcome;
     double withinSeconds;
 };
+[[maybe_unused]] static void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.script << " -> " << c.outcome; }
 class FirstLevel : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(FirstLevel, TheScriptedRunEndsAsExpected) {

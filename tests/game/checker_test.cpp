@@ -2,6 +2,7 @@
 // levels of their own asset root (whose first scene's pool manager holds 6 bombs
 // with 2 gate copies each), through the executable and in-process.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include "platform/scene/assets.h"
@@ -34,6 +35,7 @@ struct BrokenLevel {
     const char* where;    // the object path named
     const char* message;  // a part of the problem's text
 };
+[[maybe_unused]] static void PrintTo(const BrokenLevel& c, std::ostream* os) { *os << c.scene << ": " << c.where; }
 
 class LevelChecker : public ::testing::TestWithParam<BrokenLevel> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "game/core/attribution_instancer.h"
@@ -112,6 +113,7 @@ struct WinCase {
     const char* sound;
     int next;
 };
+[[maybe_unused]] static void PrintTo(const WinCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class GamemanagerWin : public ::testing::TestWithParam<WinCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "game/core/save_controller.h"
@@ -33,6 +34,7 @@ struct ResumeCase {
     int saved;
     int played;  // the build index played after the check
 };
+[[maybe_unused]] static void PrintTo(const ResumeCase& c, std::ostream* os) { *os << "saved " << c.saved; }
 
 class FadeResume : public ::testing::TestWithParam<ResumeCase> {};
 

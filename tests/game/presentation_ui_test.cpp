@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "game/core/game_report.h"
@@ -107,6 +108,7 @@ struct PauseCase {
     int level;
     bool restartPulses;
 };
+[[maybe_unused]] static void PrintTo(const PauseCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class UiPause : public ::testing::TestWithParam<PauseCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ struct ShrinkCase {
     int amount;
     float duration;  // the swell (0.2 s) and the shrink
 };
+[[maybe_unused]] static void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << "amount " << c.amount; }
 
 class PopupShrink : public ::testing::TestWithParam<ShrinkCase> {};
 

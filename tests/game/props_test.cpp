@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,7 @@ struct BlockCase {
     bool settles;        // the hit sets the block's flag
     bool breaks;
 };
+[[maybe_unused]] static void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.source; }
 
 class BlockHits : public ::testing::TestWithParam<BlockCase> {};
 

@@ -1,6 +1,7 @@
 // The start menu's sound and vibration switches: a tap stores the inverted switch,
 // applies it at once and shows it; a second tap restores all three.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +24,7 @@ struct SwitchCase {
     std::function<bool()> stored;           // the save entry (true: switched off)
     std::function<bool(GameRun&)> applied;  // what the game does now (true: on)
 };
+[[maybe_unused]] static void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.button; }
 
 class SettingsSwitch : public ::testing::TestWithParam<SwitchCase> {};
 

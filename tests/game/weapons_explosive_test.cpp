@@ -1,4 +1,5 @@
 // The explosive's burst, its reach, the gates it passes, and the throw arc.
+#include <ostream>
 #include <glm/glm.hpp>
 
 #include "game/core/audio_manager.h"
@@ -86,6 +87,7 @@ struct ReachCase {
     bool throughPart;
     float hpAfter;
 };
+[[maybe_unused]] static void PrintTo(const ReachCase& c, std::ostream* os) { *os << (c.throughPart ? "through a part" : "whole body"); }
 class BombReach : public BombRun, public ::testing::WithParamInterface<ReachCase> {};
 
 TEST_P(BombReach, TheBurstDamagesThroughTheEnemysOwnVolumeOnly) {
@@ -115,6 +117,7 @@ struct GateCase {
     int bombsOut;
     const char* sound;
 };
+[[maybe_unused]] static void PrintTo(const GateCase& c, std::ostream* os) { *os << "amount " << c.amount; }
 class GatePass : public BombRun, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(GatePass, AGateMultipliesByTheBombsOffsetsOrSwallowsIt) {
@@ -202,6 +205,7 @@ struct LabelCase {
     int chance;
     int goodOutOf200;  // -1: any mix
 };
+[[maybe_unused]] static void PrintTo(const LabelCase& c, std::ostream* os) { *os << "chance " << c.chance; }
 class GateLabels : public BombRun, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(GateLabels, EveryGateShowsItsSignAndAmountAndIsNeverZero) {

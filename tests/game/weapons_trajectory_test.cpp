@@ -1,5 +1,6 @@
 // The throw preview against the real flight: the player's and the cannon's markers
 // lie on the ground where their projectiles burst, from weak to full throws.
+#include <ostream>
 #include <glm/glm.hpp>
 
 #include "game/boss/boss.h"
@@ -83,6 +84,7 @@ struct ThrowCase {
     float force;
     float alongRoad;  // the player's place: metres past its start
 };
+[[maybe_unused]] static void PrintTo(const ThrowCase& c, std::ostream* os) { *os << "force " << c.force << " at " << c.alongRoad; }
 
 class PlayerPreview : public ::testing::TestWithParam<ThrowCase> {};
 

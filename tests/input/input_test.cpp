@@ -1,3 +1,4 @@
+#include <ostream>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ struct ScriptCase {
     const char* events;    // the "events" list
     const char* expected;  // one letter per frame
 };
+[[maybe_unused]] static void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptedPointer : public testing::TestWithParam<ScriptCase> {};
 
@@ -98,6 +100,7 @@ struct BadScript {
     const char* where;    // expected in the message after the file name
     const char* message;  // expected in the message
 };
+[[maybe_unused]] static void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class MalformedScript : public testing::TestWithParam<BadScript> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "platform/render/font.h"
@@ -13,6 +14,7 @@ struct ShapeCase {
     MeshShape shape;
     Vec3 boundsMax;  // the documented size (bounds are symmetric)
 };
+[[maybe_unused]] static void PrintTo(const ShapeCase& c, std::ostream* os) { *os << "shape " << static_cast<int>(c.shape); }
 
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 

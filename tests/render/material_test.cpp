@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,7 @@ struct BadScene {
     const char* scene;
     const char* fragment;
 };
+[[maybe_unused]] static void PrintTo(const BadScene& c, std::ostream* os) { *os << c.scene; }
 
 class BrokenMaterialScenes : public ::testing::TestWithParam<BadScene> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@ struct BurstCase {
     float lifetime;  // as in the fixture
     bool deactivates;
 };
+[[maybe_unused]] static void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.object; }
 
 class BurstEnds : public ::testing::TestWithParam<BurstCase> {};
 

@@ -1,6 +1,7 @@
 // Scene files: templates with overrides, the field tables, the strict loader and
 // the scene manager's loads.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -103,6 +104,7 @@ struct BrokenCase {
     const char* pointer;  // and where in it
     const char* message;  // a fragment of the message
 };
+[[maybe_unused]] static void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.scene; }
 
 class BrokenScene : public SceneTest, public ::testing::WithParamInterface<BrokenCase> {};
 

@@ -2,6 +2,7 @@
 // range, the type's own rules, the references inside the template, how deep
 // objects and templates nest. A template that loads builds.
 
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -51,6 +52,7 @@ struct BrokenValue {
     const char* components;  // the template's component list
     const char* error;       // file, pointer and message
 };
+[[maybe_unused]] static void PrintTo(const BrokenValue& c, std::ostream* os) { *os << c.name; }
 
 class TemplateValues : public TemplateCheck, public ::testing::WithParamInterface<BrokenValue> {};
 

@@ -1,5 +1,6 @@
 // World and local poses: parent changes keep the world pose; Euler angles convert both ways.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "scene/scene_fixture.h"
@@ -30,6 +31,7 @@ struct ParentCase {
     Vec3 oldParentPos, oldParentEuler, oldParentScale;
     Vec3 newParentPos, newParentEuler, newParentScale;
 };
+[[maybe_unused]] static void PrintTo(const ParentCase& c, std::ostream* os) { *os << c.name; }
 
 class ParentChange : public SceneTest, public ::testing::WithParamInterface<ParentCase> {};
 
@@ -98,6 +100,7 @@ struct EulerCase {
     Vec3 degrees;
     Vec3 forward;  // rotation * (0, 0, 1)
 };
+[[maybe_unused]] static void PrintTo(const EulerCase& c, std::ostream* os) { *os << "euler " << "(" << c.degrees.x << ", " << c.degrees.y << ", " << c.degrees.z << ")"; }
 
 class EulerRoundTrip : public ::testing::TestWithParam<EulerCase> {};
 

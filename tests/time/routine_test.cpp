@@ -1,5 +1,6 @@
 // Timed routines, delayed calls and the fixed step, on the headless 1/60 s clock.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "platform/app/engine.h"
@@ -51,6 +52,7 @@ struct WaitCase {
     double seconds;
     int64_t doneFrame;  // -1: still waiting after 400 frames
 };
+[[maybe_unused]] static void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class Waits : public ::testing::TestWithParam<WaitCase> {};
 
@@ -85,6 +87,7 @@ struct StepCase {
     float fixedStep;
     int steps;  // physics steps in 60 frames (one real second)
 };
+[[maybe_unused]] static void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class Stepper : public Component {
 public:

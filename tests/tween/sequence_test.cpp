@@ -1,6 +1,7 @@
 // Sequences: their duration, the popup's sequence, rewinding, loops, killing and
 // the tweens they refuse.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct DurationCase {
     std::vector<Step_> steps;
     float duration;
 };
+[[maybe_unused]] static void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.name; }
 
 class SequenceDurationTest : public TweenTest, public ::testing::WithParamInterface<DurationCase> {};
 
@@ -58,6 +60,7 @@ struct PopupCase {
     float duration;
     int frames;  // of the sequence, at 60 a second
 };
+[[maybe_unused]] static void PrintTo(const PopupCase& c, std::ostream* os) { *os << "amount " << c.amount; }
 
 class PopupTest : public TweenTest, public ::testing::WithParamInterface<PopupCase> {};
 

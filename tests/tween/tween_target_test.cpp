@@ -1,6 +1,7 @@
 // What tweens act on: targets that go away, colours and alphas, values through
 // getters and setters, and the inputs that are refused.
 
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ struct GoneCase {
     const char* name;
     std::function<Doomed(Tweens&, World&, int& writesAfter, bool& gone)> make;
 };
+[[maybe_unused]] static void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 
 // The second parameter: the tween is killed with complete after its target went,
 // before the tween phase has noticed.

@@ -1,6 +1,7 @@
 // Single tweens: timing and loops, the time scale, rotations, killing, ids,
 // handles and callbacks.
 
+#include <ostream>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct LoopCase {
     float heightAtMidway;  // after half the run
     float heightAtEnd;
 };
+[[maybe_unused]] static void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.loops << " loops of kind " << static_cast<int>(c.type); }
 
 class LoopTest : public TweenTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -73,6 +75,7 @@ struct ScaleCase {
     float timeScale;
     float xAfterHalfSecond;  // linear tween 0 -> 1 over 1 s
 };
+[[maybe_unused]] static void PrintTo(const ScaleCase& c, std::ostream* os) { *os << (c.unscaled ? "real time" : "scaled time") << " at " << c.timeScale; }
 
 class TimeScaleTest : public TweenTest, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -99,6 +102,7 @@ struct TurnCase {
     float shorterDegrees;  // the angle between the two
     bool local;
 };
+[[maybe_unused]] static void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 
 class TurnTest : public TweenTest, public ::testing::WithParamInterface<TurnCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -180,6 +181,7 @@ struct BadBinding {
     const char* pointer;
     const char* message;
 };
+[[maybe_unused]] static void PrintTo(const BadBinding& c, std::ostream* os) { *os << c.name; }
 
 class BrokenBinding : public testing::TestWithParam<BadBinding> {};
 

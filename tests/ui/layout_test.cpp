@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "platform/app/engine.h"
@@ -20,6 +21,7 @@ struct LayoutCase {
     Px at540x960;      // canvas scale 0.5, canvas 1080 x 1920 units
     Px at1080x2400;    // canvas scale 1, canvas 1080 x 2400 units (a taller phone)
 };
+[[maybe_unused]] static void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public testing::TestWithParam<LayoutCase> {};
 
