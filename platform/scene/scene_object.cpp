@@ -128,26 +128,14 @@ bool SceneObject::IsKeptAcrossScenes() const {
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
-    const SceneObject* current = this;
-    while (!path.empty() && current) {
-        const size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            current = current->parent_;
-            continue;
-        }
-        const SceneObject* next = nullptr;
-        for (SceneObject* c : current->children_) {
-            if (c->name == part && !c->destroyed_) {
-                next = c;
-                break;
+    return WalkObjectPath(
+        const_cast<SceneObject*>(this), path, [](SceneObject* o) { return o->parent_; },
+        [](SceneObject* o, std::string_view name) -> SceneObject* {
+            for (SceneObject* c : o->children_) {
+                if (c->name == name && !c->destroyed_) return c;
             }
-        }
-        current = next;
-    }
-    return const_cast<SceneObject*>(current);
+            return nullptr;
+        });
 }
 
 std::string SceneObject::Path() const {

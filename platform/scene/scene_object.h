@@ -14,6 +14,22 @@
 
 namespace platform {
 
+// Walks an object path from `start`, as scene files write them: "a/b" goes down
+// by child names, ".." up, "." and empty parts stay. `up(node)` and
+// `down(node, name)` give the neighbours; the walk ends at null.
+template <class Node, class Up, class Down>
+Node* WalkObjectPath(Node* start, std::string_view path, Up up, Down down) {
+    Node* current = start;
+    while (!path.empty() && current) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        current = part == ".." ? up(current) : down(current, part);
+    }
+    return current;
+}
+
 class World;
 
 class SceneObject final : public Handled {

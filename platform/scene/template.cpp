@@ -274,28 +274,18 @@ const ScratchNode* FindScratch(const ScratchNode& root, const ScratchNode& holde
         current = &root;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
-    while (!path.empty() && current) {
-        const size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!current->parent) {
-                inside = false;
-                return nullptr;
+    current = WalkObjectPath(
+        current, path,
+        [&inside](const ScratchNode* n) {
+            if (!n->parent) inside = false;  // above the template's root
+            return n->parent;
+        },
+        [](const ScratchNode* n, std::string_view name) -> const ScratchNode* {
+            for (const auto& c : n->children) {
+                if (c.desc->name == name) return &c;
             }
-            current = current->parent;
-            continue;
-        }
-        const ScratchNode* next = nullptr;
-        for (const auto& c : current->children) {
-            if (c.desc->name == part) {
-                next = &c;
-                break;
-            }
-        }
-        current = next;
-    }
+            return nullptr;
+        });
     // An absolute path that starts with the root's name but finds nothing under it
     // may still name an object of the world at build time.
     if (!current && absolute) inside = false;
