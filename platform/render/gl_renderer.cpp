@@ -288,7 +288,9 @@ void GlRenderer::SetLitUniforms(unsigned p, const FrameView& view, const Lightin
 
 void GlRenderer::DrawMeshes(const FrameView& view, const Lighting& light, const Mat4& lightViewProj,
                             bool transparent) {
-    SetLitUniforms(meshProgram_, view, light, lightViewProj);
+    // See-through parts take no shadows: on a pane a shadow hardly shows, and both
+    // of its faces would pay the map's taps over a large area of the screen.
+    SetLitUniforms(transparent ? seeThroughProgram_ : meshProgram_, view, light, lightViewProj);
     auto draw = [&](size_t shape, const std::vector<InstanceData>& list) {
         glBindVertexArray(meshes_[shape].vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -92,6 +92,7 @@ private:
     std::array<unsigned, MERGED_GROUPS> mergedPrograms_{};
     unsigned mergedShadowProgram_ = 0;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
+    unsigned seeThroughProgram_ = 0;  // the instanced program without the shadow map
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0, shadowVao = 0;
         int indexCount = 0;

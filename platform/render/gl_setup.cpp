@@ -86,7 +86,8 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadowFbo_);
     const unsigned textures[] = {shadowTex_, fontTex_};
     glDeleteTextures(2, textures);
-    for (unsigned p : {meshProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_, mergedShadowProgram_}) {
+    for (unsigned p : {meshProgram_, seeThroughProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_,
+                       mergedShadowProgram_}) {
         glDeleteProgram(p);
     }
     for (unsigned p : mergedPrograms_) glDeleteProgram(p);
@@ -97,7 +98,9 @@ bool GlRenderer::Init(std::string& error) {
     const std::string instancedFs = WithChoices(MESH_FS, true, true, true);
     const std::string instancedVs = WithChoices(MESH_VS, true, true, true);
     meshProgram_ = Link(instancedVs.c_str(), instancedFs.c_str(), error);
-    if (meshProgram_) shadowProgram_ = Link(SHADOW_VS, SHADOW_FS, error);
+    const std::string seeThroughFs = WithChoices(MESH_FS, true, false, true);
+    if (meshProgram_) seeThroughProgram_ = Link(instancedVs.c_str(), seeThroughFs.c_str(), error);
+    if (seeThroughProgram_) shadowProgram_ = Link(SHADOW_VS, SHADOW_FS, error);
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);
     if (spriteProgram_) lineProgram_ = Link(LINE_VS, LINE_FS, error);

@@ -133,10 +133,12 @@ FrameView Render::View() const {
     return v;
 }
 
-Lighting Render::SceneLighting() const {
+Lighting Render::SceneLighting() {
     Lighting l;
     World& world = engine_.GetWorld();
-    if (auto* sun = world.FindFirst<DirectionalLight>()) {
+    world.FindAll(suns_);
+    world.FindAll(environments_);
+    if (DirectionalLight* sun = suns_.empty() ? nullptr : suns_.front()) {
         l.direction = sun->Object().Forward();
         l.color = sun->color;
         l.intensity = sun->intensity;
@@ -144,7 +146,7 @@ Lighting Render::SceneLighting() const {
         l.shadowStrength = sun->shadowStrength;
         l.shadowDistance = sun->shadowDistance;
     }
-    if (auto* env = world.FindFirst<Environment>()) {
+    if (Environment* env = environments_.empty() ? nullptr : environments_.front()) {
         l.skyTop = env->skyTop;
         l.skyHorizon = env->skyHorizon;
         l.skyAmbient = env->skyAmbient;

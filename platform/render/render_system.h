@@ -32,6 +32,8 @@ class Renderer;
 class WorldText;
 class LineRenderer;
 class ParticleBurst;
+class DirectionalLight;
+class Environment;
 class GlRenderer;
 struct FrameView;
 struct Lighting;
@@ -64,7 +66,7 @@ private:
     void Gather();
     void Frame(bool present);
     FrameView View() const;
-    Lighting SceneLighting() const;
+    Lighting SceneLighting();
     std::filesystem::path ScreenshotFolder() const;
     bool WritePng(const std::filesystem::path& file);
     std::filesystem::path ShotPath(int64_t frame) const;
@@ -78,6 +80,8 @@ private:
     std::vector<WorldText*> texts_;
     std::vector<LineRenderer*> lineRenderers_;
     std::vector<ParticleBurst*> bursts_;
+    std::vector<DirectionalLight*> suns_;
+    std::vector<Environment*> environments_;
     glm::ivec2 framebuffer_{0, 0};
     glm::ivec2 windowSize_{0, 0};
     bool physicsDebug_ = false;
