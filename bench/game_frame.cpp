@@ -22,34 +22,13 @@
 #include "platform/app/engine.h"
 #include "platform/render/render_system.h"
 
-#include <execinfo.h>
-#include <unistd.h>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-namespace benchalloc {
-inline std::atomic<long long> g_count{0};
-inline bool g_trace = false;
-inline long long Count() { return g_count.load(std::memory_order_relaxed); }
-}
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    benchalloc::g_count.fetch_add(1, std::memory_order_relaxed);
-    if (benchalloc::g_trace) { benchalloc::g_trace = false; void* b[24]; int k = backtrace(b, 24); backtrace_symbols_fd(b, k, 2); write(2, "----\n", 5); benchalloc::g_trace = true; }
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) { return operator new(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
+#include "alloc_counter.h"
 
 namespace {
 
 constexpr int LEVEL = 14;
-constexpr int WARM_UP = 60;
-constexpr int MEASURED = 3;
+constexpr int WARM_UP = 300;
+constexpr int MEASURED = 600;
 
 double ProcessCpuMs() {
     timespec t{};
@@ -101,9 +80,7 @@ Result PlayLevel(benchmark::State& state, bool rendered) {
         for (int f = 0; f < MEASURED; ++f) {
             const bool running = outcomes && outcomes->Entries().empty();
             const long long before = benchalloc::Count();
-            benchalloc::g_trace = rendered && f == 2;
             engine.Step();
-            benchalloc::g_trace = false;
             if (running) {
                 allocs += benchalloc::Count() - before;
                 ++runningFrames;
