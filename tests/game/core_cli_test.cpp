@@ -79,15 +79,11 @@ TEST(GameCommandLine, AReadOnlyDataFolderPlaysTheStoredCoinsAndLevel) {
         store.SetInt(game::SaveController::Key(game::SaveController::CoinTag), 737);
         store.SetInt(game::SaveController::Key(game::SaveController::LevelTag), 7);
     }
-    namespace fs = std::filesystem;
-    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const auto enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    fs::permissions(data.Path(), readable | enterable);
-    for (const auto& e : fs::directory_iterator(data.Path())) fs::permissions(e.path(), readable);
+    testsupport::MakeReadOnly(data.Path());
     // Root writes anywhere: the game then runs as the user nobody.
     const std::string asReader = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const auto report = RunGame("--frames 60" + folder, asReader);
-    fs::permissions(data.Path(), fs::perms::owner_all, fs::perm_options::add);
+    testsupport::MakeWritable(data.Path());
     ASSERT_TRUE(report.is_object()) << report;
     EXPECT_EQ(report["buildIndex"], 7);
     EXPECT_EQ(report["coins"], 737);

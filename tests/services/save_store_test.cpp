@@ -232,11 +232,7 @@ TEST(SaveStore, DamagedIndexIsRebuiltSoWritesReadBack) {
 // Runs `body` in a child process that may read `dir` but not write it (as root, the
 // child gives up its rights to the user nobody first). Returns the child's exit code.
 static int AsReaderOnly(const std::filesystem::path& dir, const std::function<int()>& body) {
-    namespace fs = std::filesystem;
-    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    const auto enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    fs::permissions(dir, readable | enterable);
-    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), readable);
+    testsupport::MakeReadOnly(dir);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
@@ -244,7 +240,7 @@ static int AsReaderOnly(const std::filesystem::path& dir, const std::function<in
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    testsupport::MakeWritable(dir);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 91;
 }
 

@@ -36,4 +36,18 @@ private:
     std::filesystem::path path_;
 };
 
+// Makes a folder and its files readable by everyone and writable by nobody (an
+// unprivileged process; root writes anyway). `Writable` gives the owner the folder back.
+inline void MakeReadOnly(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto enterable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(dir, readable | enterable);
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), readable);
+}
+
+inline void MakeWritable(const std::filesystem::path& dir) {
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+}
+
 }  // namespace testsupport
