@@ -52,7 +52,8 @@ void PlayerController::HitWall() {
 // ---------------------------------------------------------------- death
 
 void PlayerController::Die(bool boss) {
-    if (dead) return;
+    // A won level stays won: a runner reaching the cannon after the boss fell kills nobody.
+    if (dead || won) return;
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelFail();
     dead = true;
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Lost);
@@ -125,6 +126,7 @@ platform::Routine PlayerController::DelaySlowmotion() {
 }
 
 void PlayerController::WinGame() {
+    won = true;
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Won);
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelComplete();
     Play = false;

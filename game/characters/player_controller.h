@@ -40,6 +40,7 @@ public:
     float limitDistance = 12;
     float delayMove = 0.4f;  // seconds after the throw before running on
     platform::Ref<platform::Body> bodyRb;
+    bool won = false;  // set by the win; a player who has won no longer dies
     bool fastMove = false;  // no enemy left: always fast, walls are harmless
     LayerMask playerLayer;  // searched by the boss's sideways knock
     float chaseAnimSpeed = 1.5f;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 
 #include "game/characters/end_zone.h"
 #include "game/characters/enemy_container.h"
 #include "game/characters/enemy_controller.h"
+#include "game/characters/player_controller.h"
+#include "game/core/gamemanager.h"
 #include "game/weapons/cannon.h"
 #include "tests/game/core_run.h"
 
@@ -87,6 +90,31 @@ TEST(CrowdExit, ARunnerForTheCannonIsSeenLeapingAndRunningAtIt) {
     EXPECT_GT(glm::distance(e.headedOut, e.last), 2.5f);  // the run after the leap
     EXPECT_GT(e.frames, 30);                               // half a second and more
     EXPECT_TRUE(cannon->destroyed);
+}
+
+// A runner reaches the cannon, and before the player's death 3 real seconds later a
+// ball already in flight fells the boss, in the slow motion of its attack: the level
+// is won and stays won, with no failure reported after the win.
+TEST(CrowdExit, AWinBeforeTheDeathAtTheCannonStands) {
+    GameRun run(ShippedLevel(7));
+    ASSERT_TRUE(run.Started());
+    run.Frames(40);
+    game::Cannon* cannon = game::Cannon::Instance();
+    game::Gamemanager* gm = game::Gamemanager::Instance();
+    game::PlayerController* player = game::PlayerController::Instance();
+    ASSERT_TRUE(cannon && gm && player);
+    const Vec3 at = cannon->Object().Position();
+    game::EnemyController* enemy = Runner(at + Vec3(-14, 0, 0), at);
+    ASSERT_NE(enemy, nullptr);
+    RunUntilGone(run, *enemy);
+    ASSERT_TRUE(cannon->destroyed);
+    gm->WinGame();
+    run.Time().SetTimeScale(0.4f);  // the win's fade waits 2.5 scaled seconds: over 6 real ones
+    const platform::Ref<SceneObject> stillHere = &player->Object();
+    run.RealSeconds(3.2);
+    ASSERT_TRUE(stillHere) << "the level changed before the death was due";
+    EXPECT_FALSE(player->dead);
+    for (const auto& event : run.Engine().Report()["analytics"]) EXPECT_NE(event[0], "fail") << event;
 }
 
 }  // namespace
