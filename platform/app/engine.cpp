@@ -9,6 +9,11 @@
 #include "platform/scene/assets.h"
 #include "platform/services/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 namespace platform {
 
 std::atomic<bool> g_signalQuit{false};
@@ -20,7 +25,28 @@ double NowSeconds() {
 }
 
 extern "C" void OnQuitSignal(int) { g_signalQuit = true; }
+
+#ifdef __EMSCRIPTEN__
+// The engine a page runs, for the page's own calls (blastline_report).
+Engine* g_pageEngine = nullptr;
+
+// Stored files go to IndexedDB now (the page's copy; see the page script).
+void SyncPageStorage() {
+    EM_ASM({
+        if (Module['blastlineSync']) Module['blastlineSync']();
+    });
+}
+#endif
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The --report json object of the running page, as JSON text (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* blastline_report() {
+    static std::string text;
+    text = g_pageEngine ? g_pageEngine->Report().dump() : "null";
+    return text.c_str();
+}
+#endif
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
     if (!config_.assetDir.empty()) Assets::SetRoot(config_.assetDir);
@@ -122,12 +148,15 @@ void Engine::Step() {
     for (auto& s : systems_) s->EndFrame();
     scenes_->EndOfFrame();
 
-    // A window paces real-time frames to the target frame rate.
+    // A window paces real-time frames to the target frame rate (a page is paced
+    // by the browser's animation frames).
+#ifndef __EMSCRIPTEN__
     if (!virtualClock_ && t.TargetFrameRate() > 0) {
         const double budget = 1.0 / t.TargetFrameRate();
         const double spent = NowSeconds() - lastWall_;
         if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
     }
+#endif
 }
 
 bool Engine::QuitRequested() const { return quitRequested_ || g_signalQuit.load(); }
@@ -139,7 +168,55 @@ void Engine::Quit() {
     for (auto& s : systems_) s->OnQuit();
 }
 
+#ifdef __EMSCRIPTEN__
+void Engine::PageFrame(void* engine) {
+    auto& e = *static_cast<Engine*>(engine);
+    if (e.pageHidden_) return;
+    if (e.QuitRequested() || (e.config_.frames >= 0 && e.world_->Time().FrameCount() >= e.config_.frames)) {
+        emscripten_cancel_main_loop();
+        e.Quit();
+        SyncPageStorage();
+        return;
+    }
+    e.Step();
+}
+
+int Engine::OnVisibility(int, const void* event, void* engine) {
+    auto& e = *static_cast<Engine*>(engine);
+    const bool hidden = static_cast<const EmscriptenVisibilityChangeEvent*>(event)->hidden != 0;
+    if (hidden == e.pageHidden_) return 0;
+    e.pageHidden_ = hidden;
+    if (hidden) {
+        // Sent to the background: the game stops where it is and what it stored goes to IndexedDB.
+        ++e.pageHides_;
+        Log::Info("page hidden: paused");
+        SyncPageStorage();
+    } else {
+        // Back: the time away is not a frame's time.
+        e.lastWall_ = NowSeconds();
+        Log::Info("page shown: playing");
+    }
+    return 0;
+}
+
+int Engine::RunInPage() {
+    g_pageEngine = this;
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, [](int type, const EmscriptenVisibilityChangeEvent* ev,
+                                                                void* user) -> EM_BOOL {
+        return OnVisibility(type, ev, user) != 0;
+    });
+    lastWall_ = NowSeconds();
+    // The browser calls PageFrame once an animation frame; this call does not
+    // return (the page's main() ends here, keeping its engine).
+    emscripten_set_main_loop_arg(PageFrame, this, 0, EM_TRUE);
+    return exitCode_;
+}
+#endif
+
 int Engine::Run() {
+#ifdef __EMSCRIPTEN__
+    if (!virtualClock_) return RunInPage();
+#endif
     g_signalQuit = false;
     auto oldInt = std::signal(SIGINT, OnQuitSignal);
     auto oldTerm = std::signal(SIGTERM, OnQuitSignal);
@@ -160,6 +237,9 @@ nlohmann::json Engine::Report() {
     r["simSeconds"] = world_->Time().UnscaledTimeSeconds();
     r["wallSeconds"] = WallSeconds();
     r["buildIndex"] = scenes_->ActiveBuildIndex();
+#ifdef __EMSCRIPTEN__
+    if (!virtualClock_) r["page"] = {{"hidden", pageHidden_}, {"hides", pageHides_}};
+#endif
     for (auto& s : systems_) s->AddToReport(r);
     for (auto& fn : reporters_) fn(r);
     return r;

@@ -92,6 +92,14 @@ public:
 
 private:
     void ForEachSystem(const std::function<void(System&)>& fn);
+#ifdef __EMSCRIPTEN__
+    // In a page: the browser runs the frames; a hidden page pauses.
+    int RunInPage();
+    static void PageFrame(void* engine);
+    static int OnVisibility(int type, const void* event, void* engine);
+    bool pageHidden_ = false;
+    int pageHides_ = 0;
+#endif
 
     EngineConfig config_;
     std::unique_ptr<World> world_;

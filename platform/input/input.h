@@ -101,7 +101,8 @@ private:
         Key key = Key::Unknown;
     };
     void Queue(Event e) { queue_.push_back(e); }
-    void PollSdl();
+    // The window's events (input_sdl.cpp on the desktop, input_web.cpp in the browser).
+    void PollWindow();
     void HandleSdlEvent(const SDL_Event& e);
     void FeedScript();
     void Drain();

@@ -5,7 +5,8 @@
 // those calls; CPU-only preparation (transforming merged parts, laying out texts)
 // runs here meanwhile. Start() hands over a job (a plain function and its context,
 // so that handing it over never allocates), Wait() returns once it is done; the job
-// owns nothing and must not touch GL.
+// owns nothing and must not touch GL. The web build has no threads and runs the
+// job inline.
 
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +14,15 @@
 
 namespace platform {
 
+#ifdef __EMSCRIPTEN__
+// The web build runs on one thread: the job runs at once, inside Start().
+class FrameWorker {
+public:
+    using Job = void (*)(void* context);
+    void Start(Job job, void* context) { job(context); }
+    void Wait() {}
+};
+#else
 class FrameWorker {
 public:
     FrameWorker() : thread_([this] { Run(); }) {}
@@ -69,5 +79,6 @@ private:
     bool quit_ = false;
     std::thread thread_;  // last: starts once the members above exist
 };
+#endif
 
 }  // namespace platform

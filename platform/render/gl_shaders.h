@@ -1,11 +1,20 @@
 #pragma once
-// GLSL 3.30 sources of the renderer's programs (private to platform/render).
+// GLSL sources of the renderer's programs (private to platform/render): GLSL 3.30
+// core on the desktop, GLSL ES 3.00 for WebGL 2 in the browser (the same bodies
+// under the version line and default precisions chosen when the game is built).
 
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#define BLASTLINE_GLSL \
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+#else
+#define BLASTLINE_GLSL "#version 330 core\n"
+#endif
+
 namespace platform::shaders {
 
-inline constexpr const char* MESH_VS = R"(#version 330 core
+inline constexpr const char* MESH_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;   // 2..5
@@ -41,7 +50,7 @@ void main() {
 // a software rasteriser pays per instance, so a crowd of tiny parts goes as one draw.
 // Whether a part receives shadows is not a vertex value here: the batch is drawn in
 // groups, each with the fragment program made for it.
-inline constexpr const char* MERGED_VS = R"(#version 330 core
+inline constexpr const char* MERGED_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -71,7 +80,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* MERGED_SHADOW_VS = R"(#version 330 core
+inline constexpr const char* MERGED_SHADOW_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
@@ -85,7 +94,7 @@ void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 //   SHADOWS       the shadow map is sampled
 //   SURFACE       the highlight and the glow are added (matte parts that do not
 //                 glow pass no vEmission at all: one value less to interpolate)
-inline constexpr const char* MESH_FS = R"(#version 330 core
+inline constexpr const char* MESH_FS = BLASTLINE_GLSL R"(
 in vec3 vWorld;
 in vec3 vNormal;
 #ifdef SHADOWS
@@ -192,18 +201,18 @@ inline std::string WithChoices(const char* source, bool perInstance, bool shadow
     return src;
 }
 
-inline constexpr const char* SHADOW_VS = R"(#version 330 core
+inline constexpr const char* SHADOW_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in mat4 iModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
 )";
 
-inline constexpr const char* SHADOW_FS = R"(#version 330 core
+inline constexpr const char* SHADOW_FS = BLASTLINE_GLSL R"(
 void main() {}
 )";
 
-inline constexpr const char* SKY_VS = R"(#version 330 core
+inline constexpr const char* SKY_VS = BLASTLINE_GLSL R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
@@ -212,7 +221,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* SKY_FS = R"(#version 330 core
+inline constexpr const char* SKY_FS = BLASTLINE_GLSL R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
@@ -230,7 +239,7 @@ void main() {
 
 // Ribbons, particles, texts (world and interface) and rounded rectangles, one program.
 // params.w picks the shape: 0 rounded rectangle, 1 SDF glyph, 2 soft dot, 3 solid, 4 ribbon.
-inline constexpr const char* SPRITE_VS = R"(#version 330 core
+inline constexpr const char* SPRITE_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -256,7 +265,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* SPRITE_FS = R"(#version 330 core
+inline constexpr const char* SPRITE_FS = BLASTLINE_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
@@ -297,7 +306,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* LINE_VS = R"(#version 330 core
+inline constexpr const char* LINE_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -305,7 +314,7 @@ out vec4 vColor;
 void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
 
-inline constexpr const char* LINE_FS = R"(#version 330 core
+inline constexpr const char* LINE_FS = BLASTLINE_GLSL R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }

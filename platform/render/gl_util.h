@@ -1,7 +1,7 @@
 #pragma once
 // Small GL helpers shared by the renderer's files (private to platform/render).
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include "platform/scene/math.h"
 

@@ -77,6 +77,7 @@ void LocalAnalyticsBackend::Send(const std::string& session, const ProgressionEv
     if (sqlite3_step(st.Get()) != SQLITE_DONE)
         impl_->Warn(std::string("could not append an event (") + sqlite3_errmsg(impl_->db.Get()) + ")");
     st.Rewind();
+    sqlite::Persist();
 }
 
 // ------------------------------------------------------------------ front

@@ -60,6 +60,7 @@ bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::str
     const bool ok = sqlite3_step(st.Get()) == SQLITE_DONE;
     if (!ok) Log::Warn(std::string("attribution: could not record the ") + kind + " (" + sqlite3_errmsg(db) + ")");
     st.Rewind();
+    if (ok) sqlite::Persist();
     return ok;
 }
 }  // namespace

@@ -2,9 +2,10 @@
 // Haptics: short vibration patterns by kind. Where a game controller is
 // connected (windowed runs only; headless runs never touch SDL's controller
 // subsystem) each pattern plays as controller rumble, one or more pulses on its
-// low- and high-frequency motors. Every request is recorded, rumble or not, so
-// tests and --report (`haptics`) can show what the game asked for. There is no
-// fallback to a plain vibration. Main thread only.
+// low- and high-frequency motors (haptics_sdl.cpp). In a phone's browser the
+// pulses play through navigator.vibrate, each as long as the pulse
+// (haptics_web.cpp). Every request is recorded, rumble or not, so tests and
+// --report (`haptics`) can show what the game asked for. Main thread only.
 
 #include <array>
 #include <functional>

@@ -4,6 +4,10 @@
 
 namespace platform {
 
-void Runtime::CollectGarbage() { malloc_trim(0); }
+void Runtime::CollectGarbage() {
+#ifndef __EMSCRIPTEN__
+    malloc_trim(0);  // (a wasm heap only grows: nothing to hand back in the browser)
+#endif
+}
 
 }  // namespace platform

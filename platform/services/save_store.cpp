@@ -257,6 +257,7 @@ void SaveStore::Write(std::string_view key, Value value) {
             if (impl_->Store(it->first, it->second, retryError) != SQLITE_OK) break;
             it = impl_->unsaved.erase(it);
         }
+        sqlite::Persist();
         return;
     }
     if (!impl_->failing && impl_->upsert) {
@@ -274,6 +275,7 @@ void SaveStore::DeleteKey(std::string_view key) {
     if (sqlite3_step(impl_->remove.Get()) != SQLITE_DONE)
         Log::Error("save: could not delete \"" + std::string(key) + "\" (" + sqlite3_errmsg(impl_->db.Get()) + ")");
     impl_->remove.Rewind();
+    sqlite::Persist();
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/services/services.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -12,6 +14,10 @@
 namespace platform {
 
 std::filesystem::path Services::DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts its IndexedDB here before the game starts.
+    return "/blastline";
+#else
     // SDL_GetPrefPath needs no SDL_Init; it makes the folder.
     if (char* pref = SDL_GetPrefPath("Blastline", "Blastline")) {
         std::filesystem::path p(pref);
@@ -20,6 +26,7 @@ std::filesystem::path Services::DefaultDataDir() {
     }
     Log::Warn(std::string("services: no per-user folder (") + SDL_GetError() + "); using ./blastline-data");
     return std::filesystem::current_path() / "blastline-data";
+#endif
 }
 
 std::string Services::NewSessionId() {

@@ -8,7 +8,7 @@
 //     }
 //     reload = StartRoutine(Reload());
 
-#include <coroutine>
+#include "platform/time/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -22,9 +22,9 @@ public:
     struct promise_type {
         WaitKind waitKind = WaitKind::None;
         double waitSeconds = 0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
         // Coroutine frames come from a recycling pool: a routine started every throw
@@ -32,7 +32,7 @@ public:
         static void* operator new(std::size_t bytes);
         static void operator delete(void* frame, std::size_t bytes) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

@@ -1,0 +1,77 @@
+# The web build (emscripten): the third-party libraries the native build finds
+# on the system come from tools/web-deps' cache instead (Bullet and SQLite built
+# to wasm; the header-only ones from the native packages), under the same target
+# names, so that the modules link them exactly as natively. OpenAL, WebGL 2 and
+# the browser's events are emscripten's own.
+
+set(BLASTLINE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "tools/web-deps' cache folder")
+if(NOT EXISTS "${BLASTLINE_WEB_CACHE}/lib/libBulletDynamics.a" OR NOT EXISTS "${BLASTLINE_WEB_CACHE}/lib/libsqlite3.a")
+  message(FATAL_ERROR "the web libraries are missing from ${BLASTLINE_WEB_CACHE}: run tools/web-deps")
+endif()
+set(web_inc "${BLASTLINE_WEB_CACHE}/include")
+set(web_lib "${BLASTLINE_WEB_CACHE}/lib")
+
+# Exceptions carry scene errors; the browser's WebGL 2 context is opened through html5.h.
+set(BLASTLINE_WEB_FLAGS -fexceptions)
+add_compile_options(${BLASTLINE_WEB_FLAGS})
+add_link_options(${BLASTLINE_WEB_FLAGS})
+
+# Modules are linked whole (they register components and systems from static
+# initialisers); CMake knows no whole-archive form for emscripten's linker.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+  set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+endforeach()
+
+function(web_interface name)
+  cmake_parse_arguments(W "" "" "INCLUDES;LIBS;DEFINES" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  if(W_INCLUDES)
+    set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${W_INCLUDES}"
+                                             INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${W_INCLUDES}")
+  endif()
+  if(W_LIBS)
+    set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${W_LIBS}")
+  endif()
+  if(W_DEFINES)
+    set_target_properties(${name} PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${W_DEFINES}")
+  endif()
+endfunction()
+
+web_interface(glm::glm INCLUDES "${web_inc}/hdr")
+web_interface(nlohmann_json::nlohmann_json INCLUDES "${web_inc}/hdr")
+web_interface(CLI11::CLI11 INCLUDES "${web_inc}/hdr")
+web_interface(Threads::Threads)
+web_interface(SDL2::SDL2)
+web_interface(PkgConfig::EPOXY)
+web_interface(OpenAL::OpenAL LIBS -lopenal)
+web_interface(SQLite::SQLite3 INCLUDES "${web_inc}" LIBS "${web_lib}/libsqlite3.a")
+web_interface(PkgConfig::BULLET INCLUDES "${web_inc}/bullet"
+              LIBS "${web_lib}/libBulletDynamics.a;${web_lib}/libBulletCollision.a;${web_lib}/libLinearMath.a")
+# stb's implementations are compiled by platform/render/stb_web.cpp.
+web_interface(stb INCLUDES "${web_inc}/hdr/stb")
+
+# The web pages and node programs are made from the same objects (see blastline_web_targets).
+function(blastline_web_targets)
+  set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sMAX_WEBGL_VERSION=2
+             -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,callMain -O2)
+  # The page: WebGL 2, html5 events, IndexedDB for the saves, assets packed in
+  # blastline.data at the same path as on the disk (so both programs find them at
+  # the compiled-in asset folder).
+  set(font_dir /usr/share/fonts/truetype/dejavu)
+  set_target_properties(blastline PROPERTIES SUFFIX ".js" OUTPUT_NAME blastline
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+  target_link_options(blastline PRIVATE ${common} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
+    -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -lhtml5 -lopenal
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${CMAKE_SOURCE_DIR}/assets"
+    "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
+    "SHELL:--exclude-file *.md")
+  set_property(TARGET blastline APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
+  # Headless under node: the same program with the host's files (the data dir, the input script).
+  add_executable(blastline_node ${CMAKE_SOURCE_DIR}/app/main.cpp)
+  target_compile_options(blastline_node PRIVATE ${BLASTLINE_WARNINGS})
+  target_link_libraries(blastline_node PRIVATE ${BLASTLINE_LINK} CLI11::CLI11)
+  target_link_options(blastline_node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lhtml5 -lopenal)
+  set_target_properties(blastline_node PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+endfunction()

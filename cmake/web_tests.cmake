@@ -1,0 +1,13 @@
+# Tests of the web build, run by the desktop suite: they use the web build in
+# BLASTLINE_WEB_BUILD (made by tools/web-deps and the web preset; .ci/run makes
+# it first) and skip with a note where there is none, unless
+# BLASTLINE_WEB_REQUIRED is set in the environment (CI), where they fail.
+set(BLASTLINE_WEB_BUILD "${CMAKE_SOURCE_DIR}/build-web/web" CACHE PATH "The web build's output folder")
+set(BLASTLINE_WEB_CACHE "${CMAKE_SOURCE_DIR}/.cache/web" CACHE PATH "tools/web-deps' cache folder")
+find_program(NODE_EXE node)
+if(NODE_EXE)
+  add_test(NAME web.NodeReportMatchesDesktop
+           COMMAND ${NODE_EXE} --no-experimental-fetch ${CMAKE_SOURCE_DIR}/tests/web/node_report.mjs
+                   $<TARGET_FILE:blastline> ${BLASTLINE_WEB_BUILD}/blastline_node.js ${CMAKE_SOURCE_DIR}/tests/fixtures/web)
+  set_tests_properties(web.NodeReportMatchesDesktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
