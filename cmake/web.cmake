@@ -14,6 +14,9 @@ set(web_lib "${BLASTLINE_WEB_CACHE}/lib")
 # Exceptions carry scene errors; the browser's WebGL 2 context is opened through html5.h.
 set(BLASTLINE_WEB_FLAGS -fexceptions)
 add_compile_options(${BLASTLINE_WEB_FLAGS})
+# Its libc++ has coroutines only as <experimental/coroutine> (platform/time/coroutine.h),
+# which its clang calls deprecated at every coroutine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(${BLASTLINE_WEB_FLAGS})
 
 # Modules are linked whole (they register components and systems from static
@@ -62,12 +65,17 @@ function(blastline_web_targets)
   set_target_properties(blastline PROPERTIES SUFFIX ".js" OUTPUT_NAME blastline
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
   target_link_options(blastline PRIVATE ${common} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
-    -sINVOKE_RUN=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -lhtml5 -lopenal
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -lhtml5 -lopenal
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${CMAKE_SOURCE_DIR}/assets"
     "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
     "SHELL:--exclude-file *.md")
-  set_property(TARGET blastline APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/build.json)
+  file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_property(TARGET blastline APPEND PROPERTY LINK_DEPENDS "${web_assets}")
+  # The page itself, beside the program.
+  foreach(f index.html page.js)
+    configure_file(${CMAKE_SOURCE_DIR}/app/web/${f} ${CMAKE_BINARY_DIR}/web/${f} COPYONLY)
+  endforeach()
   # Headless under node: the same program with the host's files (the data dir, the input script).
   add_executable(blastline_node ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_compile_options(blastline_node PRIVATE ${BLASTLINE_WARNINGS})

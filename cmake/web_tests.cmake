@@ -10,4 +10,10 @@ if(NODE_EXE)
            COMMAND ${NODE_EXE} --no-experimental-fetch ${CMAKE_SOURCE_DIR}/tests/web/node_report.mjs
                    $<TARGET_FILE:blastline> ${BLASTLINE_WEB_BUILD}/blastline_node.js ${CMAKE_SOURCE_DIR}/tests/fixtures/web)
   set_tests_properties(web.NodeReportMatchesDesktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # The page in headless chromium on 127.0.0.1 (its menu screenshot is left in the build folder).
+  add_test(NAME web.BrowserPlaysThePage
+           COMMAND ${NODE_EXE} ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs ${BLASTLINE_WEB_BUILD} ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.BrowserPlaysThePage PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 PROCESSORS 2
+                       ENVIRONMENT "BLASTLINE_WEB_CACHE=${BLASTLINE_WEB_CACHE}")
 endif()

@@ -176,9 +176,18 @@ void Engine::PageFrame(void* engine) {
         emscripten_cancel_main_loop();
         e.Quit();
         SyncPageStorage();
+        EM_ASM({
+            if (Module['onGameQuit']) Module['onGameQuit']();
+        });
         return;
     }
     e.Step();
+    if (e.world_->Time().FrameCount() == 1) {
+        // The first frame is on the screen: the page takes its loading screen away.
+        EM_ASM({
+            if (Module['onFirstFrame']) Module['onFirstFrame']();
+        });
+    }
 }
 
 int Engine::OnVisibility(int, const void* event, void* engine) {

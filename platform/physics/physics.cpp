@@ -74,6 +74,9 @@ void Physics::AfterSceneLoad() { impl_->project = ProjectSettings::Current(); }
 void Physics::AddToReport(nlohmann::json& report) {
     report["physicsSteps"] = impl_->steps;
     report["bodies"] = impl_->bodies.size();
+    // Figures killed in the running scene (their puppets are dead: ragdolls or gone limp).
+    report["deadPuppets"] = std::count_if(impl_->puppets.begin(), impl_->puppets.end(),
+                                          [](const Puppet* p) { return p->state == PuppetState::Dead; });
 }
 
 namespace physics_detail {

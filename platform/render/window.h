@@ -2,6 +2,7 @@
 // Window: the SDL window and its OpenGL 3.3 core context. Portrait by default,
 // resizable and high-DPI aware; with `offscreen` it runs on SDL's offscreen video
 // driver (no display needed: screenshots and CI on Mesa's software renderer).
+// In the browser (window_web.cpp) it is the page's canvas and its WebGL 2 context.
 // Owned by the Render system; nothing outside platform/render sees SDL or GL.
 
 #include <memory>
@@ -39,10 +40,12 @@ public:
 
 private:
     Window() = default;
+#ifndef __EMSCRIPTEN__
     SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
-    bool offscreen_ = false;
     bool ownsVideo_ = false;
+#endif
+    void* context_ = nullptr;  // SDL_GLContext, or the page's WebGL context (window_web.cpp)
+    bool offscreen_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,142 @@
+// The page around the game: lays the canvas out in portrait (any shape from 9:16
+// to 9:21, inside the safe area), shows the loading bar while the game's code and
+// assets arrive, keeps the saves in IndexedDB, and says clearly when the browser
+// cannot run the game. `blastline.report()` gives the running game's report.
+'use strict';
+(function () {
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('canvas');
+  const overlay = document.getElementById('overlay');
+  const fill = document.getElementById('fill');
+  const message = document.getElementById('message');
+  const started = performance.now();
+
+  const blastline = (window.blastline = {
+    ready: false,          // the first frame is drawn
+    firstFrameMs: null,    // from the page's start to the first drawn frame
+    error: null,
+    report() {
+      if (!window.Module || !Module.calledRun) return null;
+      return JSON.parse(Module.ccall('blastline_report', 'string', [], []));
+    },
+  });
+
+  function fail(text) {
+    blastline.error = text;
+    overlay.classList.add('error');
+    overlay.style.display = 'flex';
+    message.textContent = text;
+  }
+
+  // Portrait: as tall as the safe area allows, between 9:16 (wider screens get
+  // bars at the sides) and 9:21 (taller ones get bars above and below).
+  function layout() {
+    const w = stage.clientWidth, h = stage.clientHeight;
+    let cw = w, ch = h;
+    if (cw / ch > 9 / 16) cw = Math.floor((ch * 9) / 16);
+    if (cw / ch < 9 / 21) ch = Math.floor((cw * 21) / 9);
+    canvas.style.width = cw + 'px';
+    canvas.style.height = ch + 'px';
+  }
+  window.addEventListener('resize', layout);
+  window.addEventListener('orientationchange', layout);
+  layout();
+
+  if (!document.createElement('canvas').getContext('webgl2')) {
+    fail('Blastline needs WebGL 2, which this browser does not offer or has turned off. ' +
+         'Open the page in a current Chrome, Firefox, Safari or Edge.');
+    return;
+  }
+
+  // The loading bar: the code's bytes and the assets' bytes together.
+  const progress = { code: [0, 0], data: [0, 0] };
+  function showProgress() {
+    const done = progress.code[0] + progress.data[0];
+    const total = Math.max(1, progress.code[1] + progress.data[1]);
+    fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + '%';
+  }
+  async function fetchWithProgress(url, slot) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    slot[1] = Number(response.headers.get('content-length')) || 0;
+    const reader = response.body.getReader();
+    const chunks = [];
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      got += value.length;
+      slot[0] = got;
+      slot[1] = Math.max(slot[1], got);
+      showProgress();
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes;
+  }
+
+  // Saves: the game's data folder lives in IndexedDB. It is read before the game
+  // starts; after each write (and when the page is hidden) the game asks for a
+  // copy back, one at a time, with one more after it if writes came meanwhile.
+  let syncing = false, again = false;
+  function syncSaves() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.warn('saves: could not store the game\'s data', err);
+      if (again) { again = false; syncSaves(); }
+    });
+  }
+
+  // Options from the address: ?level=3&seed=5&mute
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  for (const key of ['level', 'seed']) {
+    if (query.has(key) && /^\d+$/.test(query.get(key))) args.push('--' + key, query.get(key));
+  }
+  if (query.has('mute')) args.push('--mute');
+
+  window.Module = {
+    canvas,
+    arguments: args,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    setStatus(text) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (m) { progress.data = [Number(m[1]), Number(m[2])]; showProgress(); }
+    },
+    instantiateWasm(imports, done) {
+      fetchWithProgress('blastline.wasm', progress.code)
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((r) => done(r.instance, r.module))
+        .catch((e) => fail('The game could not be loaded (' + e.message + '). Check the connection and reload.'));
+      return {};
+    },
+    preRun: [() => {
+      FS.mkdir('/blastline');
+      FS.mount(IDBFS, {}, '/blastline');
+      addRunDependency('blastline-saves');
+      FS.syncfs(true, (err) => {
+        if (err) console.warn('saves: could not read the stored data; starting fresh', err);
+        removeRunDependency('blastline-saves');
+      });
+    }],
+    blastlineSync: syncSaves,
+    onFirstFrame() {
+      blastline.firstFrameMs = performance.now() - started;
+      blastline.ready = true;
+      overlay.style.display = 'none';
+      canvas.focus();
+    },
+    onGameQuit() { fail('The game has stopped. Reload the page to play again.'); },
+    onAbort(what) { fail('The game stopped with an error (' + what + '). Reload the page to try again.'); },
+  };
+
+  const script = document.createElement('script');
+  script.src = 'blastline.js';
+  script.onerror = () => fail('The game could not be loaded. Check the connection and reload.');
+  document.body.appendChild(script);
+})();
