@@ -26,6 +26,9 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 endforeach()
 
+# Programs the build runs (the sound baker) run under node, on the host's files.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_JS_EXECUTABLE};--no-experimental-fetch")
+
 function(web_interface name)
   cmake_parse_arguments(W "" "" "INCLUDES;LIBS;DEFINES" ${ARGN})
   add_library(${name} INTERFACE IMPORTED GLOBAL)
@@ -69,13 +72,18 @@ function(blastline_web_targets)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${CMAKE_SOURCE_DIR}/assets"
     "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-    "SHELL:--exclude-file *.md")
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/sounds@${CMAKE_BINARY_DIR}/sounds"
+    "SHELL:--exclude-file *.md" "SHELL:--exclude-file *.stamp")
   file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_property(TARGET blastline APPEND PROPERTY LINK_DEPENDS "${web_assets}")
   # The page itself, beside the program.
   foreach(f index.html page.js)
     configure_file(${CMAKE_SOURCE_DIR}/app/web/${f} ${CMAKE_BINARY_DIR}/web/${f} COPYONLY)
   endforeach()
+  # The sound baker writes the build's sounds/ on the host, which the page packs.
+  if(TARGET sound_bake)
+    target_link_options(sound_bake PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lopenal)
+  endif()
   # Headless under node: the same program with the host's files (the data dir, the input script).
   add_executable(blastline_node ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_compile_options(blastline_node PRIVATE ${BLASTLINE_WARNINGS})

@@ -91,13 +91,13 @@
     });
   }
 
-  // Options from the address: ?level=3&seed=5&mute
+  // Options from the address: ?level=3&seed=5&mute&autoplay
   const query = new URLSearchParams(location.search);
   const args = [];
   for (const key of ['level', 'seed']) {
     if (query.has(key) && /^\d+$/.test(query.get(key))) args.push('--' + key, query.get(key));
   }
-  if (query.has('mute')) args.push('--mute');
+  for (const flag of ['mute', 'autoplay']) if (query.has(flag)) args.push('--' + flag);
 
   window.Module = {
     canvas,

@@ -1,15 +1,15 @@
 // The game in a phone-shaped headless chromium (software WebGL 2), served on
 // 127.0.0.1 only: the page loads and shows the menu, a touch on Play starts the
 // level, a held touch and its release throw and kill, the coins and the level
-// survive a reload, and a hidden page stops the game.
+// survive a reload, a hidden page stops the game, and phone shapes from 9:16 to
+// 9:21 are filled at their pixel density with the touches landing where they show.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 import { decodePng, colourStats } from './png.mjs';
+import { BROWSER, at, launch, loadPuppeteer, openGame, phonePage, report as reportOf, serve, sleep } from './harness.mjs';
 
 const [webDir, repo, shotDir = os.tmpdir()] = process.argv.slice(2);
 const required = !!process.env.BLASTLINE_WEB_REQUIRED;
@@ -18,17 +18,20 @@ function skip(why) {
   process.exit(required ? 1 : 77);
 }
 if (!fs.existsSync(path.join(webDir, 'blastline.wasm'))) skip(`no web build in ${webDir} (tools/web-build)`);
-const browserPath = process.env.BLASTLINE_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(browserPath)) skip(`no browser at ${browserPath} (tools/web-deps installs Debian's chromium)`);
-const require = createRequire(path.resolve(process.env.BLASTLINE_WEB_CACHE || path.join(repo, '.cache', 'web'), 'node_modules', '_'));
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch {
-  skip('puppeteer-core is not installed (tools/web-deps)');
-}
+if (!fs.existsSync(BROWSER)) skip(`no browser at ${BROWSER} (tools/web-deps installs Debian's chromium)`);
+const puppeteer = loadPuppeteer(repo);
+if (!puppeteer) skip('puppeteer-core is not installed (tools/web-deps)');
 
-const PLAY = [0.5, 0.828];   // the start menu's Play button, as fractions of the picture
+// The start menu's Play button: centred, anchored to the bottom of the picture and
+// sized by its width (at 540x960 it is at 0.828 of the height).
+const PLAY_ABOVE_BOTTOM = ((1 - 0.828) * 960) / 540;  // in picture widths
+const playAt = async (page) => {
+  const { w, h } = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { w: b.width, h: b.height };
+  });
+  return at(page, [0.5, 1 - (PLAY_ABOVE_BOTTOM * w) / h]);
+};
 const AIM = [0.5, 0.5];
 const results = [];
 function check(name, ok, detail = '') {
@@ -36,39 +39,24 @@ function check(name, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
   return ok;
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The server: loopback only, on a free port.
-const server = spawn('python3',
-  [path.join(repo, 'tools', 'serve-web'), webDir, '--host', '127.0.0.1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const url = await new Promise((resolve, reject) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-    if (m) resolve(m[1]);
-  });
-  server.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  setTimeout(() => reject(new Error('the server did not start')), 15000);
-});
-
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'blastline-browser-'));
-const browser = await puppeteer.launch({
-  executablePath: browserPath,
-  headless: 'new',
-  userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-         '--autoplay-policy=no-user-gesture-required', '--window-size=540,960'],
-});
+// Waits until the game has run `seconds` of its own time (slow software frames count less).
+async function untilPlayed(page, seconds) {
+  for (let i = 0; i < 300; i++) {
+    const r = await reportOf(page);
+    if (r && r.simSeconds >= seconds) return;
+    await sleep(100);
+  }
+}
+const server = await serve(repo, webDir);
+const url = server.url;
+const chromium = await launch(puppeteer);
 let exitCode = 1;
 try {
-  const page = await browser.newPage();
+  const page = await phonePage(chromium.browser);
   const logs = [];
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
-  await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-
-  const report = () => page.evaluate(() => window.blastline.report());
+  const report = () => reportOf(page);
   async function waitFor(what, fn, seconds) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
@@ -78,20 +66,9 @@ try {
       await sleep(200);
     }
   }
-  async function loadPage() {
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction('window.blastline && (window.blastline.ready || window.blastline.error)', { timeout: 90000 });
-    return page.evaluate(() => ({ error: window.blastline.error, ms: window.blastline.firstFrameMs }));
-  }
-  async function at([fx, fy]) {
-    const r = await page.evaluate(() => {
-      const b = document.getElementById('canvas').getBoundingClientRect();
-      return { x: b.left, y: b.top, w: b.width, h: b.height };
-    });
-    return [r.x + fx * r.w, r.y + fy * r.h];
-  }
+  const loadPage = () => openGame(page, url);
   async function throwOnce(holdMs) {
-    const [x, y] = await at(AIM);
+    const [x, y] = await at(page, AIM);
     await page.touchscreen.touchStart(x, y);
     await sleep(holdMs);
     await page.touchscreen.touchEnd();
@@ -103,7 +80,7 @@ try {
     console.log(logs.join('\n'));
     throw new Error('no game to test');
   }
-  await sleep(1500);
+  await untilPlayed(page, 1.5);
   const shotPath = path.join(shotDir, 'blastline_web_menu.png');
   await page.screenshot({ path: shotPath });
   const stats = colourStats(decodePng(fs.readFileSync(shotPath)));
@@ -113,7 +90,7 @@ try {
   check('the menu waits for a touch', menu.buildIndex === 0 && menu.levels.length === 0 && menu.page?.hidden === false);
 
   // 2. A touch on Play starts the level.
-  const [px, py] = await at(PLAY);
+  const [px, py] = await playAt(page);
   await page.touchscreen.tap(px, py);
   const playing = await waitFor('the level', (r) => r.analytics.some(([status]) => status === 'start'), 10);
   check('a touch on Play starts the level', playing.analytics.some(([status]) => status === 'start'),
@@ -163,14 +140,41 @@ try {
         `frames ${h1.frames} -> ${h2.frames} while hidden`);
   check('a shown page plays on', !h3.page.hidden && h3.frames > h2.frames && h3.page.hides === 1,
         `frames ${h2.frames} -> ${h3.frames} once shown`);
+  // 6. Phone shapes: the picture fills a 9:16 and a 9:21 screen (inside its safe area) at the
+  // screen's pixel density, and the interface answers where the picture shows it.
+  await page.close();
+  for (const [w, h, dpr] of [[360, 640, 2], [412, 961, 3]]) {
+    const phone = await phonePage(chromium.browser, { width: w, height: h, deviceScaleFactor: dpr });
+    const opened = await openGame(phone, url);
+    const shape = await phone.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const b = c.getBoundingClientRect();
+      return { cssW: b.width, cssH: b.height, bufW: c.width, bufH: c.height };
+    });
+    const r = await reportOf(phone);
+    check(`a ${w}x${h} screen at ${dpr}x is filled sharply`, !opened.error && shape.cssW === w && shape.cssH === h &&
+          shape.bufW === w * dpr && shape.bufH === h * dpr && r.render.framebuffer[0] === w * dpr,
+          `canvas ${shape.cssW}x${shape.cssH}, drawn at ${shape.bufW}x${shape.bufH}`);
+    await untilPlayed(phone, 1.5);  // the menu takes touches once it has faded in
+    const [tx, ty] = await playAt(phone);
+    await phone.touchscreen.tap(tx, ty);
+    let started = null;
+    for (let i = 0; i < 30 && !started?.analytics.some(([status]) => status === 'start'); i++) {
+      await sleep(200);
+      started = await reportOf(phone);
+    }
+    check(`Play answers its touch on the ${w}x${h} screen`, started.analytics.some(([status]) => status === 'start'),
+          `${started.frames} frames, ${started.input.presses} presses, ${started.ui.clicks} clicks`);
+    await phone.screenshot({ path: path.join(shotDir, `blastline_web_${w}x${h}.png`) });
+    await phone.close();
+  }
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {
   check('the browser run', false, e.message);
 } finally {
-  await browser.close();
-  server.kill();
-  fs.rmSync(profile, { recursive: true, force: true });
+  await chromium.close();
+  server.stop();
 }
 const passed = results.filter(Boolean).length;
 console.log(`${passed} passed, ${results.length - passed} failed`);
