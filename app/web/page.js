@@ -77,6 +77,29 @@
     return bytes;
   }
 
+  // Sound: browsers start audio suspended until a gesture, and a touch's start is
+  // not one; the game's audio contexts are resumed on the first touch's end, click
+  // or key.
+  const audioContexts = [];
+  const BaseAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (BaseAudioContext) {
+    class TrackedAudioContext extends BaseAudioContext {
+      constructor(...args) {
+        super(...args);
+        audioContexts.push(this);
+      }
+    }
+    window.AudioContext = TrackedAudioContext;
+    if (window.webkitAudioContext) window.webkitAudioContext = TrackedAudioContext;
+  }
+  function unlockAudio() {
+    for (const c of audioContexts) if (c.state === 'suspended') c.resume().catch(() => {});
+  }
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown']) {
+    document.addEventListener(type, unlockAudio, { capture: true, passive: true });
+  }
+  blastline.audioState = () => (audioContexts.length ? audioContexts[0].state : 'none');
+
   // Saves: the game's data folder lives in IndexedDB. It is read before the game
   // starts; after each write (and when the page is hidden) the game asks for a
   // copy back, one at a time, with one more after it if writes came meanwhile.

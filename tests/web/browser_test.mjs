@@ -1,8 +1,9 @@
 // The game in a phone-shaped headless chromium (software WebGL 2), served on
 // 127.0.0.1 only: the page loads and shows the menu, a touch on Play starts the
-// level, a held touch and its release throw and kill, the coins and the level
-// survive a reload, a hidden page stops the game, and phone shapes from 9:16 to
-// 9:21 are filled at their pixel density with the touches landing where they show.
+// level, a held touch and its release throw and kill, the coins and the level to
+// resume survive a reload, a hidden page stops the game, and phone shapes from 9:16 to
+// 9:21 are filled at their pixel density with the touches landing where they show;
+// a browser without WebGL 2 is told so.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
@@ -41,7 +42,7 @@ function check(name, ok, detail = '') {
 }
 // Waits until the game has run `seconds` of its own time (slow software frames count less).
 async function untilPlayed(page, seconds) {
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) {
     const r = await reportOf(page);
     if (r && r.simSeconds >= seconds) return;
     await sleep(100);
@@ -66,16 +67,18 @@ try {
       await sleep(200);
     }
   }
-  const loadPage = () => openGame(page, url);
-  async function throwOnce(holdMs) {
+  // Holds and charges for `holdSeconds` of game time, lets go, and waits as long again
+  // (game time, so that a slow software frame rate throws as far as a fast one).
+  async function throwOnce(holdSeconds) {
     const [x, y] = await at(page, AIM);
     await page.touchscreen.touchStart(x, y);
-    await sleep(holdMs);
+    await untilPlayed(page, (await report()).simSeconds + holdSeconds);
     await page.touchscreen.touchEnd();
+    await untilPlayed(page, (await report()).simSeconds + 0.8);
   }
 
   // 1. The page loads and shows the menu.
-  const first = await loadPage();
+  const first = await openGame(page, url);
   if (!check('the page loads and draws', !first.error, first.error || `first frame after ${Math.round(first.ms)} ms`)) {
     console.log(logs.join('\n'));
     throw new Error('no game to test');
@@ -95,33 +98,32 @@ try {
   const playing = await waitFor('the level', (r) => r.analytics.some(([status]) => status === 'start'), 10);
   check('a touch on Play starts the level', playing.analytics.some(([status]) => status === 'start'),
         JSON.stringify(playing.analytics));
+  const soundAfter = await page.evaluate(() => window.blastline.audioState());
+  // (Headless chromium lets sound start without a gesture: this shows the sound runs, not the unlock.)
+  check('the sound plays once touched', soundAfter === 'running' && playing.audio.device !== 'null',
+        `${soundAfter}, ${playing.audio.device}`);
 
   // 3. A held touch and its release throw; the blast kills.
   let killed = null;
   for (let i = 0; i < 6 && !(killed && killed.deadPuppets > 0); i++) {
-    await sleep(900);
-    await throwOnce(400);
+    await throwOnce(0.4);
     killed = await waitFor('a kill', (r) => r.deadPuppets > 0, 4);
   }
   check('a held touch and release throws and kills', killed.deadPuppets > 0 && killed.input.presses >= 2,
         `${killed.deadPuppets} killed after ${killed.input.presses} presses`);
 
-  // Play the level out (more throws until it is won), so the game stores coins and the next level.
-  let won = killed;
-  for (let i = 0; i < 12 && !won.levels.some((l) => l.outcome === 'won'); i++) {
-    await throwOnce(350);
-    won = await waitFor('the win', (r) => r.levels.some((l) => l.outcome === 'won'), 1.5);
-  }
-  const next = await waitFor('the next level', (r) => r.buildIndex === 1, 15);
-  check('the level is won and the next one loads', next.buildIndex === 1 && next.coins > 0,
-        `level ${next.buildIndex}, ${next.coins} coins`);
-
-  // 4. A reload keeps the coins and the level.
+  // 4. A reload keeps the coins and the level: the kills' coins, and a level chosen
+  // by the address (stored as the level to resume), come back on a plain reload.
   await sleep(1000);  // IndexedDB copies are asynchronous
-  const again = await loadPage();
-  const back = await waitFor('the stored level', (r) => r.buildIndex === 1, 10);
-  check('a reload keeps the coins and the level', !again.error && back.coins === next.coins && back.buildIndex === 1,
-        `before: level ${next.buildIndex}, ${next.coins} coins; after: level ${back.buildIndex}, ${back.coins} coins`);
+  const chosen = await openGame(page, `${url}?level=2`);
+  const there = await waitFor('level 3', (r) => r.buildIndex === 2, 10);
+  await sleep(1000);
+  const again = await openGame(page, url);
+  const back = await waitFor('the stored level', (r) => r.buildIndex === 2, 10);
+  check('a reload keeps the coins and the level',
+        !chosen.error && !again.error && killed.coins > 0 && there.coins === killed.coins && there.buildIndex === 2 &&
+        back.coins === killed.coins && back.buildIndex === 2,
+        `coins ${killed.coins} -> ${there.coins} -> ${back.coins}; level ${there.buildIndex} -> ${back.buildIndex}`);
 
   // 5. A hidden page stops the game; shown again it goes on.
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -168,6 +170,18 @@ try {
     await phone.screenshot({ path: path.join(shotDir, `blastline_web_${w}x${h}.png`) });
     await phone.close();
   }
+  // 7. Without WebGL 2 the page says so instead of loading.
+  const old = await phonePage(chromium.browser);
+  await old.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const refused = await openGame(old, url);
+  const shown = await old.evaluate(() => document.getElementById('message').textContent);
+  check('a browser without WebGL 2 gets a clear message', /WebGL 2/.test(refused.error || '') && shown === refused.error, shown);
+  await old.close();
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {

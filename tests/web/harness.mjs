@@ -43,7 +43,7 @@ export async function launch(puppeteer) {
     headless: 'new',
     userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-           '--autoplay-policy=no-user-gesture-required', '--window-size=540,960'],
+           '--window-size=540,960'],
   });
   return {
     browser,
