@@ -131,6 +131,14 @@ TEST_F(Rig, TheCameraTaggedMainCameraIsTheOneDriven) {
     ExpectNear(first->Position(), {0, 0, 0}, 0, "the other camera stays put");
 }
 
+TEST_F(Rig, PlacingTheCameraEveryFrameWalksNoScene) {
+    engine.Step();  // the first searches for cameras make the world's lists
+    const uint64_t walks = engine.GetWorld().SceneWalks();
+    for (int i = 0; i < 3; ++i) engine.Step();
+    EXPECT_EQ(engine.Get<CameraRig>()->Live(), vcam);
+    EXPECT_EQ(engine.GetWorld().SceneWalks(), walks);
+}
+
 TEST_F(Rig, NoiseShakesTheCameraButNotItsHome) {
     vcam->noise.enabled = true;
     vcam->noise.amplitude = 2;
