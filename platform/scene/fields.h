@@ -344,29 +344,13 @@ public:
 
     template <class V, class B>
     FieldTable& Field(std::string name, V B::*member) {
-        static_assert(std::is_base_of_v<B, C>);
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member](void* t, const Json& j, const ReadContext& ctx) {
-                FieldCodec<V>::Read(j, FieldTarget<C>(t)->*member, ctx);
-            },
-            [member](const void* t, Json& out) { FieldCodec<V>::Write(FieldTarget<C>(t)->*member, out); }});
-        return *this;
+        return AddField<false>(std::move(name), member, AtLeast(0));
     }
 
     // A number field with its allowed values; a value outside them is a load error.
     template <class V, class B>
     FieldTable& Field(std::string name, V B::*member, Range range) {
-        static_assert(std::is_base_of_v<B, C>);
-        info_.fields.push_back(FieldInfo{
-            std::move(name),
-            [member, range](void* t, const Json& j, const ReadContext& ctx) {
-                V& v = FieldTarget<C>(t)->*member;
-                FieldCodec<V>::Read(j, v, ctx);
-                CheckRange(v, range, ctx);
-            },
-            [member](const void* t, Json& out) { FieldCodec<V>::Write(FieldTarget<C>(t)->*member, out); }});
-        return *this;
+        return AddField<true>(std::move(name), member, range);
     }
 
     // A rule over several fields, checked once all of a description's values are read:
@@ -407,6 +391,24 @@ public:
     }
 
 private:
+    template <bool Ranged, class V, class B>
+    FieldTable& AddField(std::string name, V B::*member, Range range) {
+        static_assert(std::is_base_of_v<B, C>);
+        info_.fields.push_back(FieldInfo{
+            std::move(name),
+            [member, range](void* t, const Json& j, const ReadContext& ctx) {
+                V& v = FieldTarget<C>(t)->*member;
+                FieldCodec<V>::Read(j, v, ctx);
+                if constexpr (Ranged) {
+                    CheckRange(v, range, ctx);
+                } else {
+                    (void)range;
+                }
+            },
+            [member](const void* t, Json& out) { FieldCodec<V>::Write(FieldTarget<C>(t)->*member, out); }});
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 
