@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include "platform/scene/assets.h"
-#include "platform/services/log.h"
 #include "scene/scene_fixture.h"
 
 namespace scenetest {
