@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", cfg.seed, "Seed of the game's random draws")->check(WholeNumber<uint64_t>(0));
     app.add_option("--data-dir", cfg.dataDir, "Folder for the save store, analytics and screenshots")
         ->check(NamesAPath);
-    app.add_option("--assets", cfg.assetDir, "Asset folder (default: the source tree's assets/)")->check(NamesAPath);
+    app.add_option("--assets", cfg.assetDir, "Asset folder (default: the installed game's, else the source tree's assets/)")->check(NamesAPath);
     std::string reportKind;
     app.add_option("--report", reportKind, "Print a report as the last line of standard output at exit")
         ->check(CLI::IsMember({"json"}));

@@ -25,7 +25,7 @@ struct EngineConfig {
     int level = -1;            // start at this build index
     uint64_t seed = 1;
     std::string dataDir;       // save store, analytics, screenshots ("" = the per-user folder)
-    std::string assetDir;      // "" = the source tree's assets/
+    std::string assetDir;      // "" = the installed game's, else the source tree's assets/
     bool report = false;       // --report json
     std::string inputFile;     // scripted pointer input
     std::string screenshotPath;

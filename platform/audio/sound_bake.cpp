@@ -6,6 +6,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/scene/assets.h"
+
 namespace platform::sound_bake {
 namespace {
 
@@ -23,8 +25,14 @@ std::mutex& FolderMutex() {
     static std::mutex m;
     return m;
 }
+// An installed game reads the sounds baked with it; a build tree its own.
+std::filesystem::path DefaultFolder() {
+    const std::filesystem::path installed = Assets::InstalledData();
+    return installed.empty() ? std::filesystem::path(DEFAULT_FOLDER) : installed / "sounds";
+}
+
 std::filesystem::path& FolderSetting() {
-    static std::filesystem::path folder = DEFAULT_FOLDER;
+    static std::filesystem::path folder = DefaultFolder();
     return folder;
 }
 

@@ -23,7 +23,8 @@ namespace platform::sound_bake {
 // Raise when the synthesiser renders any recipe differently.
 constexpr uint32_t SYNTH_VERSION = 1;
 
-// The folder baked sounds are read from (the build's sounds/ unless set; tests set it).
+// The folder baked sounds are read from: unless set (tests set it), the installed
+// game's share/blastline/sounds, else the build's sounds/.
 std::filesystem::path Folder();
 void SetFolder(const std::filesystem::path& folder);
 

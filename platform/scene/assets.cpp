@@ -10,11 +10,24 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
+fs::path DefaultRoot() {
+    const fs::path installed = Assets::InstalledData();
+    return installed.empty() ? fs::path(BLASTLINE_ASSET_DIR) : installed / "assets";
+}
+
 fs::path& RootStorage() {
-    static fs::path root = BLASTLINE_ASSET_DIR;
+    static fs::path root = DefaultRoot();
     return root;
 }
 }  // namespace
+
+fs::path Assets::InstalledData() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) return {};
+    const fs::path share = program.parent_path().parent_path() / "share" / "blastline";
+    return fs::is_regular_file(share / "assets" / "build.json", ec) ? share : fs::path();
+}
 
 fs::path Assets::Root() {
     std::lock_guard<std::mutex> lock(Mutex());

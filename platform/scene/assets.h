@@ -42,9 +42,14 @@ void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed,
 
 class Assets {
 public:
-    // The folder asset paths are relative to (assets/ of the source tree unless set).
+    // The folder asset paths are relative to. Unless set: the installed game's
+    // (InstalledData() / "assets"), else assets/ of the source tree it was built from.
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
+    // The installed game's data folder, share/blastline beside the running
+    // program's bin/ (it holds assets/ and the baked sounds/), or empty when the
+    // program does not run from an installation (a build tree, a test).
+    static std::filesystem::path InstalledData();
 
     // The file for an asset path, or a SceneError naming `referrer` and `pointer`
     // when the path is absolute, leaves the root or names no file.

@@ -15,9 +15,10 @@ struct ExeResult {
     std::string out;
 };
 
-inline ExeResult RunBlastline(const std::string& args) {
+// Runs a shell command line.
+inline ExeResult RunCommand(const std::string& command) {
     ExeResult r;
-    FILE* pipe = popen((std::string(BLASTLINE_EXE) + " " + args + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buf{};
     size_t n;
@@ -26,5 +27,7 @@ inline ExeResult RunBlastline(const std::string& args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+inline ExeResult RunBlastline(const std::string& args) { return RunCommand(std::string(BLASTLINE_EXE) + " " + args); }
 
 }  // namespace testsupport
