@@ -19,7 +19,7 @@ add_compile_options(${BLASTLINE_WEB_FLAGS})
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(${BLASTLINE_WEB_FLAGS})
 
-# Modules are linked whole (they register components and systems from static
+# Modules are linked whole (they register components from static
 # initialisers); CMake knows no whole-archive form for emscripten's linker.
 foreach(lang C CXX)
   set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
