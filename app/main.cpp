@@ -10,6 +10,7 @@
 #include <set>
 
 #include "game/core/game_systems.h"
+#include "game/shop/shop_catalog.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
 #include "platform/scene/assets.h"
@@ -116,7 +117,14 @@ int main(int argc, char** argv) {
             std::cout << "build.json: /scenes: the build has no scenes\n";
             return 1;
         }
-        return CheckScenes(sm.BuildList());
+        int code = CheckScenes(sm.BuildList());
+        // The shop's looks are data of the build too.
+        std::vector<std::string> shopProblems;
+        std::error_code ec;
+        if (std::filesystem::exists(platform::Assets::Root() / game::ShopCatalog::FILE, ec))
+            game::ShopCatalog::Load(shopProblems);
+        for (const std::string& p : shopProblems) std::cout << p << "\n";
+        return shopProblems.empty() ? code : 1;
     }
 
     // The engine goes (and with it everything its systems print) before the

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/save_controller.h"
+#include "game/shop/shop.h"
 #include "platform/app/engine.h"
 #include "platform/services/save_store.h"
 
@@ -31,6 +32,7 @@ void GameReport::AddToReport(nlohmann::json& report) {
     if (report.contains("haptics")) report["hapticPatterns"] = report["haptics"];
     report["haptics"] = haptics_;
     report["bursts"] = bursts_;
+    AddShopToReport(engine_.GetWorld(), report);
 }
 
 }  // namespace game

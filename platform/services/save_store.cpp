@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "platform/services/log.h"
 #include "platform/services/sqlite_file.h"
@@ -26,6 +27,10 @@ struct SaveStore::Impl {
     // Values whose write did not reach the disk; reads see them first.
     std::unordered_map<std::string, Value> unsaved;
     bool failing = false;  // a write failed and none has succeeded since (quiets the log)
+    // Inside Atomically: the values written so far, and whether one of them failed.
+    bool inTransaction = false;
+    bool transactionFailed = false;
+    std::vector<std::pair<std::string, Value>> transaction;
 
     int Open(const std::filesystem::path& file, std::string& error) {
         select.Reset();
@@ -244,7 +249,9 @@ void SaveStore::SetIntBoolMap(std::string_view key, const IntBoolMap& value) {
 
 void SaveStore::Write(std::string_view key, Value value) {
     std::string error;
+    if (impl_->inTransaction) impl_->transaction.emplace_back(std::string(key), value);
     const int rc = impl_->Store(key, value, error);
+    if (rc != SQLITE_OK && impl_->inTransaction) impl_->transactionFailed = true;
     if (rc == SQLITE_OK) {
         if (!impl_->unsaved.empty()) impl_->unsaved.erase(std::string(key));
         if (impl_->failing) {
@@ -266,6 +273,32 @@ void SaveStore::Write(std::string_view key, Value value) {
     }
     impl_->failing = true;
     impl_->unsaved[std::string(key)] = std::move(value);
+}
+
+void SaveStore::Atomically(const std::function<void()>& writes) {
+    if (impl_->inTransaction) {
+        writes();
+        return;
+    }
+    std::string error;
+    const bool began = impl_->upsert && impl_->db.Exec("BEGIN IMMEDIATE", error) == SQLITE_OK;
+    impl_->inTransaction = began;
+    impl_->transactionFailed = false;
+    impl_->transaction.clear();
+    writes();
+    impl_->inTransaction = false;
+    if (!began) return;  // each write went its own way (and failed into memory, the store being closed)
+    if (!impl_->transactionFailed && impl_->db.Exec("COMMIT", error) == SQLITE_OK) {
+        impl_->transaction.clear();
+        return;
+    }
+    std::string rollbackError;
+    impl_->db.Exec("ROLLBACK", rollbackError);
+    Log::Error("save: could not commit " + std::to_string(impl_->transaction.size()) + " writes together to " +
+               path_.string() + (error.empty() ? "" : " (" + error + ")") + "; they are kept in memory for this run");
+    impl_->failing = true;
+    for (auto& [key, value] : impl_->transaction) impl_->unsaved[key] = std::move(value);
+    impl_->transaction.clear();
 }
 
 void SaveStore::DeleteKey(std::string_view key) {

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +80,12 @@ public:
     void SetIntBoolMap(std::string_view key, const IntBoolMap& value);
 
     void DeleteKey(std::string_view key);
+
+    // Runs `writes` (Set* calls on this store) as one transaction: after a kill or a
+    // power cut either every one of its writes is stored or none is. A transaction
+    // that cannot be committed is rolled back and its values are kept in memory for
+    // this run, like any failed write. Not nested: a call inside `writes` just runs.
+    void Atomically(const std::function<void()>& writes);
 
     const std::filesystem::path& Path() const { return path_; }
     // False when the file could not be opened for writing: the store lives in

@@ -64,3 +64,53 @@ TEST(SaveStoreKill, KilledWriterLeavesTheLastCommittedValueOrTheNext) {
         store.DeleteKey(KEY);
     }
 }
+
+// Two writes made as one transaction (a purchase: the coins and the item) by a
+// writer killed between them: the store has both of them or neither.
+TEST(SaveStoreKill, AKillBetweenTwoWritesOfOneTransactionLeavesBothOrNeither) {
+    constexpr const char* COINS = "coins";
+    constexpr const char* ITEMS = "items";
+    testsupport::TempDir dir;
+    {
+        platform::SaveStore store(dir.Path());
+        store.SetInt(COINS, 500);
+        store.SetString(ITEMS, "default");
+    }
+    for (bool killInside : {true, false}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            platform::SaveStore store(dir.Path());
+            store.Atomically([&] {
+                store.SetInt(COINS, 380);
+                if (killInside) raise(SIGKILL);  // between the coin write and the item write
+                store.SetString(ITEMS, "default,red");
+            });
+            const char done = 1;
+            if (write(fds[1], &done, 1) != 1) _exit(3);
+            raise(SIGKILL);  // after the commit: nothing more may be lost
+        }
+        close(fds[1]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        char done = 0;
+        const bool committed = read(fds[0], &done, 1) == 1;
+        close(fds[0]);
+        EXPECT_EQ(committed, !killInside);
+
+        platform::SaveStore store(dir.Path());
+        const int32_t coins = store.GetInt(COINS);
+        const std::string items = store.GetString(ITEMS);
+        if (killInside) {
+            EXPECT_EQ(coins, 500);
+            EXPECT_EQ(items, "default");
+        } else {
+            EXPECT_EQ(coins, 380);
+            EXPECT_EQ(items, "default,red");
+        }
+    }
+}
