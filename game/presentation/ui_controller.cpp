@@ -10,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tweens.h"
+#include "platform/ui/ui_rect.h"
 
 namespace game {
 
@@ -46,6 +47,8 @@ void UiController::Describe(platform::FieldTable<UiController>& t) {
         .Field("retryText", &UiController::retryText)
         .Field("nextText", &UiController::nextText)
         .Field("loseBannerDelay", &UiController::loseBannerDelay)
+        .Field("escapedBannerY", &UiController::escapedBannerY)
+        .Field("hitBannerY", &UiController::hitBannerY)
         .Method("OnPlayBtnClick", &UiController::OnPlayBtnClick)
         .Method("OnPauseBtnClick", &UiController::OnPauseBtnClick)
         .Method("OnResumeBtnClick", &UiController::OnResumeBtnClick)
@@ -170,6 +173,10 @@ void UiController::ShowLoseBanner(LoseReason reason, bool restart) {
     _loseRestart = restart;
     if (loseBannerText) loseBannerText->SetText(reason == LoseReason::CrowdEscaped ? escapedText : hitText);
     if (retryLabel) retryLabel->SetText(restart ? retryText : nextText);
+    if (SceneObject* banner = loseBanner.Get()) {
+        if (auto* rect = banner->GetComponent<platform::UiRect>())
+            rect->anchoredPosition.y = reason == LoseReason::CrowdEscaped ? escapedBannerY : hitBannerY;
+    }
     SetActive(pauseButton, false);
     _pauseButtonWanted = false;
     StartRoutine(LoseBannerIn(loseBannerDelay));

@@ -52,6 +52,10 @@ public:
     std::string retryText = "TRY AGAIN";
     std::string nextText = "NEXT LEVEL";
     float loseBannerDelay = 0.6f;  // real seconds: the lose view is seen first
+    // Where the banner sits (its rect's anchored y): above the road where the crowd escapes to the
+    // truck, below the middle of the screen where the lose view centres the fallen player.
+    float escapedBannerY = 330;
+    float hitBannerY = -520;
 
     static constexpr int RESUME_PULSE_ID = 304;
     static constexpr int RESTART_PULSE_ID = 305;
