@@ -107,6 +107,9 @@ void Trajectory::CountThrowPoints() {
         line->width = look->width;
         line->color = look->color;
         line->endColor = look->endColor;
+        line->dotSpacing = look->dotSpacing;
+        line->dotSpeed = look->dotSpeed;
+        line->dotOutline = look->dotOutline;
         _paths.emplace_back(line);
     }
 }

@@ -8,10 +8,13 @@
 #include "platform/render/font.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/gl_util.h"
+#include "platform/render/line_renderer.h"
 
 namespace platform {
 
 using namespace gl;
+
+constexpr float DOT_OUTLINE = 1.6f;  // a dotted line's outline disc, times the dot's width
 
 void GlRenderer::AddText(std::vector<SpriteVertex>& out, const TextLayout& layout, const Mat4& toWorld,
                          const Color& color, const Color& outlineColor, float outline, Vec2 anchorShift) {
@@ -39,11 +42,33 @@ void GlRenderer::BuildSprites(const RenderQueue& q, const FrameView& view) {
     const Mat4 inv = glm::inverse(view.view);
     const Vec3 camRight(inv[0]), camUp(inv[1]);
     const Color none(0, 0, 0, 0);
+    // A camera-facing square around `at`, half-sides r and u (a particle, a dot).
+    auto square = [&](const Vec3& at, const Vec3& r, const Vec3& u, const Color& c, const Vec4& params) {
+        const SpriteVertex a{at - r - u, {-1, -1}, c, none, params};
+        const SpriteVertex b{at + r - u, {1, -1}, c, none, params};
+        const SpriteVertex cc{at + r + u, {1, 1}, c, none, params};
+        const SpriteVertex d{at - r + u, {-1, 1}, c, none, params};
+        sprites_.insert(sprites_.end(), {a, b, cc, a, cc, d});
+    };
 
-    // Ribbons: each segment's sides turn toward the eye.
+    // Ribbons: each segment's sides turn toward the eye. Dotted lines: soft round dots
+    // of the line's width facing the eye, so the far ones are drawn smaller.
     for (const LineItem& line : q.lines) {
         const Vec3* points = q.linePoints.data() + line.first;
         const size_t n = line.count;
+        if (line.dotSpacing > 0) {
+            const Vec3 r = camRight * (line.width * 0.5f), u = camUp * (line.width * 0.5f);
+            const Vec4 dot(0, 0, 0, 2);
+            // The outlines first, so that where dots crowd (far off) none cuts into another.
+            if (line.dotOutline.a > 0) {
+                ForEachDot(points, n, line.dotSpacing, line.dotOffset, [&](const Vec3& p, float) {
+                    square(p, r * DOT_OUTLINE, u * DOT_OUTLINE, line.dotOutline, dot);
+                });
+            }
+            ForEachDot(points, n, line.dotSpacing, line.dotOffset,
+                       [&](const Vec3& p, float t) { square(p, r, u, Lerp(line.color, line.endColor, t), dot); });
+            continue;
+        }
         std::vector<Vec3>& side = ribbonSides_;
         side.resize(n);
         for (size_t i = 0; i < n; ++i) {
@@ -76,12 +101,7 @@ void GlRenderer::BuildSprites(const RenderQueue& q, const FrameView& view) {
             r = r2;
             u = u2 * (0.55f + 0.45f * std::abs(std::sin(p.spin * 0.7f)));  // confetti flutters
         }
-        const Vec4 params(0, 0, 0, p.shape == ParticleShape::Square ? 3.0f : 2.0f);
-        const SpriteVertex a{p.position - r - u, {-1, -1}, p.color, none, params};
-        const SpriteVertex b{p.position + r - u, {1, -1}, p.color, none, params};
-        const SpriteVertex c{p.position + r + u, {1, 1}, p.color, none, params};
-        const SpriteVertex d{p.position - r + u, {-1, 1}, p.color, none, params};
-        sprites_.insert(sprites_.end(), {a, b, c, a, c, d});
+        square(p.position, r, u, p.color, Vec4(0, 0, 0, p.shape == ParticleShape::Square ? 3.0f : 2.0f));
     }
 
     for (const TextItem& t : q.texts) {

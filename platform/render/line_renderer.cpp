@@ -1,6 +1,9 @@
 #include "platform/render/line_renderer.h"
 
+#include <cmath>
+
 #include "platform/scene/scene_object.h"
+#include "platform/time/time.h"
 
 namespace platform {
 
@@ -9,7 +12,10 @@ void LineRenderer::Describe(FieldTable<LineRenderer>& t) {
         .Field("width", &LineRenderer::width, AtLeast(0))
         .Field("color", &LineRenderer::color)
         .Field("endColor", &LineRenderer::endColor)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("dotSpacing", &LineRenderer::dotSpacing, AtLeast(0))
+        .Field("dotSpeed", &LineRenderer::dotSpeed)
+        .Field("dotOutline", &LineRenderer::dotOutline);
 }
 
 void LineRenderer::SetPositionCount(int count) {
@@ -47,6 +53,11 @@ void LineRenderer::Submit(RenderQueue& queue) const {
     item.width = width;
     item.color = color;
     item.endColor = endColor;
+    item.dotSpacing = dotSpacing;
+    item.dotOutline = dotOutline;
+    if (dotSpacing > 0 && dotSpeed != 0) {
+        item.dotOffset = static_cast<float>(std::fmod(Time().UnscaledTimeSeconds() * dotSpeed, double(dotSpacing)));
+    }
     queue.lines.push_back(std::move(item));
 }
 

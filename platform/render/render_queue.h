@@ -47,6 +47,9 @@ struct LineItem {
     float width = 0.1f;        // world units
     Color color;
     Color endColor;
+    float dotSpacing = 0;      // above 0: round dots `width` across, this far apart, instead of a ribbon
+    float dotOffset = 0;       // from the first point to the first dot (modulo dotSpacing)
+    Color dotOutline{0, 0, 0, 0};  // a wider disc under each dot (none when see-through)
 };
 
 enum class ParticleShape { Round, Square };

@@ -72,6 +72,10 @@ std::vector<Vec3> Preview(GameRun& run, SceneObject& arcParent, float& fireForce
     for (size_t i = 0; i < shown.size(); ++i) {
         const platform::LineRenderer* path = arc->Path(i);
         EXPECT_EQ(path->PositionCount(), 20);
+        // Every hand's path is dotted like the first, so it reads from behind the player.
+        EXPECT_GT(path->dotSpacing, 0.0f);
+        EXPECT_EQ(path->dotSpacing, arc->Path(0)->dotSpacing);
+        EXPECT_EQ(path->dotOutline, arc->Path(0)->dotOutline);
         const Vec3 end = path->GetPosition(path->PositionCount() - 1);
         EXPECT_NEAR(glm::distance(Vec3(end.x, 0, end.z), Vec3(shown[i].x, 0, shown[i].z)), 0.0f, 0.3f);
         EXPECT_LT(end.y - shown[i].y, 0.5f);

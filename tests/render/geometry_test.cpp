@@ -94,6 +94,75 @@ TEST(LineRenderer, PointsAsTheArcUsesThem) {
     EXPECT_EQ(line->endColor, Color(1, 0, 0, 0.5f));
 }
 
+// Dots along a line: where they fall and how far each is along the line's colour.
+struct DotCase {
+    const char* name;
+    std::vector<Vec3> points;
+    float spacing, offset;
+    std::vector<Vec3> at;  // the dots expected
+    std::vector<float> t;  // their place in points, 0 first to 1 last
+};
+
+class Dots : public ::testing::TestWithParam<DotCase> {};
+
+TEST_P(Dots, FallEverySpacingAlongTheLine) {
+    const DotCase& c = GetParam();
+    std::vector<Vec3> at;
+    std::vector<float> t;
+    ForEachDot(c.points.data(), c.points.size(), c.spacing, c.offset, [&](const Vec3& p, float f) {
+        at.push_back(p);
+        t.push_back(f);
+    });
+    ASSERT_EQ(at.size(), c.at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(glm::distance(at[i], c.at[i]), 1e-4f);
+        EXPECT_NEAR(t[i], c.t[i], 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Render, Dots,
+    ::testing::Values(
+        // Along the length, round a corner; t counts points, as the colour runs.
+        DotCase{"AroundACorner", {{0, 0, 0}, {0, 0, 1}, {2, 0, 1}}, 1, 0,
+                {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 1}}, {0, 0.5f, 0.75f, 1}},
+        DotCase{"ShiftedByTheOffset", {{0, 0, 0}, {0, 0, 2}}, 1, 0.25f, {{0, 0, 0.25f}, {0, 0, 1.25f}},
+                {0.125f, 0.625f}},
+        DotCase{"OffsetWrapsBothWays", {{0, 0, 0}, {0, 0, 2}}, 1, -2.75f, {{0, 0, 0.25f}, {0, 0, 1.25f}},
+                {0.125f, 0.625f}},
+        DotCase{"RepeatedPointsAreHarmless", {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}}, 1, 0,
+                {{0, 0, 0}, {0, 0, 1}}, {0, 2.0f / 3.0f}},
+        DotCase{"NoSpacingNoDots", {{0, 0, 0}, {0, 0, 5}}, 0, 0, {}, {}},
+        DotCase{"OnePointNoDots", {{0, 0, 0}}, 1, 0, {}, {}}),
+    [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });
+
+TEST(LineRenderer, DotsAreCappedAndTravelWithRealTime) {
+    const std::vector<Vec3> road{{0, 0, 0}, {0, 0, 1000}};
+    int dots = 0;
+    ForEachDot(road.data(), road.size(), 1e-6f, 0, [&](const Vec3&, float) { ++dots; });
+    EXPECT_EQ(dots, LineRenderer::MAX_DOTS) << "a hair-thin spacing costs no more than the cap";
+
+    testsupport::ModuleEngine e(render_test::HeadlessConfig());
+    auto* line = e.GetWorld().CreateObject("Arc")->AddComponent<LineRenderer>();
+    line->SetPositions(road);
+    line->dotSpacing = 0.8f;
+    line->dotSpeed = 2;
+    line->dotOutline = Color(0, 0, 0, 0.4f);
+    for (int i = 0; i < 45; ++i) e.Step();  // 0.75 s of real time: 1.5 m travelled, 0.7 past the last dot's start
+    RenderQueue q;
+    line->Submit(q);
+    ASSERT_EQ(q.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(q.lines[0].dotSpacing, 0.8f);
+    EXPECT_NEAR(q.lines[0].dotOffset, 0.7f, 1e-3f);
+    EXPECT_EQ(q.lines[0].dotOutline, Color(0, 0, 0, 0.4f));
+    e.GetWorld().Time().SetTimeScale(0);  // a paused game: the dots still flow
+    for (int i = 0; i < 6; ++i) e.Step();  // 0.2 m on
+    RenderQueue later;
+    line->Submit(later);
+    EXPECT_NEAR(later.lines[0].dotOffset, 0.1f, 1e-3f);
+}
+
 TEST(FontAtlas, LaysOutLinesWrapsWordsAndAligns) {
     const FontAtlas& font = FontAtlas::Get();
     ASSERT_FALSE(font.Empty()) << "DejaVu fonts are installed by the set-up script";
