@@ -59,6 +59,7 @@ template <class Emit>
 void ForEachDot(const Vec3* points, size_t count, float spacing, float offset, Emit&& emit) {
     if (count < 2 || !(spacing > 0)) return;
     float ahead = offset - spacing * std::floor(offset / spacing);  // to the next dot
+    if (!(ahead >= 0 && ahead < spacing)) ahead = 0;                 // an offset too large to wrap
     int dots = 0;
     const float last = static_cast<float>(count - 1);
     for (size_t i = 0; i + 1 < count; ++i) {

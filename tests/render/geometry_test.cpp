@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {0.125f, 0.625f}},
         DotCase{"RepeatedPointsAreHarmless", {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}}, 1, 0,
                 {{0, 0, 0}, {0, 0, 1}}, {0, 2.0f / 3.0f}},
+        DotCase{"AnOffsetTooLargeToWrap", {{0, 0, 0}, {0, 0, 2}}, 0.9f, 31909958.0f,
+                {{0, 0, 0}, {0, 0, 0.9f}, {0, 0, 1.8f}}, {0, 0.45f, 0.9f}},
         DotCase{"NoSpacingNoDots", {{0, 0, 0}, {0, 0, 5}}, 0, 0, {}, {}},
         DotCase{"OnePointNoDots", {{0, 0, 0}}, 1, 0, {}, {}}),
     [](const ::testing::TestParamInfo<DotCase>& info) { return std::string(info.param.name); });
