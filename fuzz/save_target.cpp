@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +16,7 @@ namespace {
 fs::path Folder() {
     static const fs::path folder = [] {
         platform::Log::SetQuietBelow(3);
-        return fs::temp_directory_path() / ("blastline-fuzz-save-" + std::to_string(::getpid()));
+        return ScratchFolder("save");
     }();
     return folder;
 }

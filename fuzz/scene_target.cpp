@@ -1,5 +1,7 @@
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,11 +26,9 @@ struct FuzzAssets {
     fs::path root;
     fs::path data;
     FuzzAssets() {
-        const fs::path base = fs::temp_directory_path() / ("blastline-fuzz-" + std::to_string(::getpid()));
-        fs::remove_all(base);
+        const fs::path base = ScratchFolder("scene");
         root = base / "assets";
         data = base / "data";
-        fs::create_directories(base);
         fs::copy(BLASTLINE_ASSET_DIR, root, fs::copy_options::recursive);
         fs::create_directories(root / "fuzz");
         fs::create_directories(data);
@@ -71,6 +71,22 @@ void CheckAndPlay(const std::string& scene) {
 }
 
 }  // namespace
+
+fs::path ScratchFolder(const std::string& name) {
+    const std::string prefix = "blastline-fuzz-" + name + "-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf.rfind(prefix, 0) != 0) continue;
+        const std::string pid = leaf.substr(prefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+    const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder);
+    return folder;
+}
 
 void SceneInput(const uint8_t* data, size_t size) {
     FuzzAssets& folder = Folder();

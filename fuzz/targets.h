@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 namespace fuzz {
 
@@ -15,5 +17,10 @@ void SceneInput(const uint8_t* data, size_t size);
 // The bytes as the save file of a data folder: the store is opened and every entry
 // the game keeps is read, then written once.
 void SaveInput(const uint8_t* data, size_t size);
+
+// A scratch folder of this process under the temp folder ("blastline-fuzz-<name>-<pid>"),
+// made empty. Folders of the same name left by processes that are gone (libFuzzer ends
+// its workers without running destructors) are removed first.
+std::filesystem::path ScratchFolder(const std::string& name);
 
 }  // namespace fuzz
