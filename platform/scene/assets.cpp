@@ -22,11 +22,15 @@ fs::path& RootStorage() {
 }  // namespace
 
 fs::path Assets::InstalledData() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the page's files are packed at the asset folder it was built with
+#else
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec || program.empty()) return {};
     const fs::path share = program.parent_path().parent_path() / "share" / "blastline";
     return fs::is_regular_file(share / "assets" / "build.json", ec) ? share : fs::path();
+#endif
 }
 
 fs::path Assets::Root() {
