@@ -30,7 +30,7 @@ int IndexOf(const std::string& scene) {
     return -1;
 }
 
-UiController& Ui() { return *UiController::Instance(); }
+UiController& LevelUi() { return *UiController::Instance(); }
 
 // A level of the game's build, revealed, its menu up.
 struct RealLevel : GameRun {
@@ -70,22 +70,22 @@ class MenuLine : public ::testing::TestWithParam<MenuLineCase> {};
 // the boss's bar waits for the game and is drawn under the fade.
 TEST_P(MenuLine, TheMenuSaysWhatTheLevelIsAndTheCoinsStayWhilePlaying) {
     RealLevel level(GetParam().scene);
-    EXPECT_EQ(Ui().tagline->Text(), GetParam().line);
-    SceneObject* coins = &Ui().coinText->Object();
+    EXPECT_EQ(LevelUi().tagline->Text(), GetParam().line);
+    SceneObject* coins = &LevelUi().coinText->Object();
     EXPECT_TRUE(level.Shown(coins));
     const bool duel = Boss::Instance() != nullptr;
     EXPECT_FALSE(level.Shown(level.BossBar())) << "no boss bar over the menu's switches";
     level.TapPlay();
-    ASSERT_EQ(Ui().gameStatus, GameStatus::Playing);
+    ASSERT_EQ(LevelUi().gameStatus, GameStatus::Playing);
     EXPECT_TRUE(level.Shown(coins));
     EXPECT_EQ(level.Shown(level.BossBar()), duel);
     if (duel) {
         // Under the fade: it sits on the gameplay panel, which comes before the fade image.
-        const SceneObject* gameplay = Ui().gameplayPanel.Get();
+        const SceneObject* gameplay = LevelUi().gameplayPanel.Get();
         EXPECT_EQ(level.BossBar()->Parent(), gameplay);
     }
-    Ui().ChangeCoin(7);
-    EXPECT_EQ(Ui().coinText->Text(), std::to_string(Ui().coin));
+    LevelUi().ChangeCoin(7);
+    EXPECT_EQ(LevelUi().coinText->Text(), std::to_string(LevelUi().coin));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,19 +120,19 @@ TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
         } else {
             PlayerController::Instance()->Die(false);
         }
-        EXPECT_FALSE(Ui().LoseBannerShown()) << "the lose view first";
-        EXPECT_FALSE(Ui().pauseButton->ActiveSelf());
+        EXPECT_FALSE(LevelUi().LoseBannerShown()) << "the lose view first";
+        EXPECT_FALSE(LevelUi().pauseButton->ActiveSelf());
         level.RealSeconds(0.9);
-        ASSERT_TRUE(Ui().LoseBannerShown());
-        EXPECT_EQ(Ui().loseBannerText->Text(), c.text);
-        EXPECT_EQ(Ui().retryLabel->Text(), c.button);
+        ASSERT_TRUE(LevelUi().LoseBannerShown());
+        EXPECT_EQ(LevelUi().loseBannerText->Text(), c.text);
+        EXPECT_EQ(LevelUi().retryLabel->Text(), c.button);
         auto* retry = level.Named("Retry")->GetComponent<platform::UiRect>();
         level.Engine().Get<platform::Input>()->InjectTap(retry->ScreenRect().Center());
         level.RealSeconds(1.0);  // the fade-out, 0.45 s, and any fade already on its way
         level.FinishLoad();
         level.Frames(2);
         EXPECT_EQ(level.BuildIndex(), index + c.moveBy);
-        EXPECT_FALSE(Ui().LoseBannerShown());
+        EXPECT_FALSE(LevelUi().LoseBannerShown());
     }
 }
 
@@ -145,7 +145,7 @@ TEST(LoseBanner, NoneAfterAWin) {
     level.Frames(1);
     PlayerController::Instance()->Die(true);
     level.RealSeconds(1.5);
-    EXPECT_FALSE(Ui().LoseBannerShown());
+    EXPECT_FALSE(LevelUi().LoseBannerShown());
 }
 
 // A won level's cannon lets a held charge go: its arc does not stay up through the win.
