@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testsupport::RunCommand;
 
-std::string LastLine(std::string text) {
+std::string LastLineOf(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     const size_t nl = text.rfind('\n');
     return nl == std::string::npos ? text : text.substr(nl + 1);
@@ -37,7 +37,7 @@ TEST(Install, TheInstalledGameRunsFromRootOnItsOwnData) {
     const std::string game = "cd / && XDG_DATA_HOME=" + home.Str() + " " + (prefix.Path() / "bin/blastline").string();
     const auto run = RunCommand(game + " --headless --frames 60 --report json");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    const auto report = nlohmann::json::parse(LastLine(run.out), nullptr, false);
+    const auto report = nlohmann::json::parse(LastLineOf(run.out), nullptr, false);
     ASSERT_TRUE(report.is_object()) << run.out;
     EXPECT_EQ(report["frames"], 60);
     EXPECT_EQ(report["buildIndex"], 0);
