@@ -96,20 +96,26 @@ TEST(Showcase, HeadlessOpensNothingButKeepsComponentsWorking) {
 
 namespace {
 
-// The command line's --screenshot/--at-frame and the F12 key, through a real run;
-// the window size reaches the input service so pointer pixels match the picture.
-TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
-    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_shots";
+// An offscreen run of w x h writing `file` (under a fresh `dir`, also its data folder) at `frames`.
+platform::EngineConfig ShotConfig(const std::filesystem::path& dir, int w, int h, const std::string& file,
+                                  std::vector<int64_t> frames) {
     std::filesystem::remove_all(dir);
     auto cfg = render_test::HeadlessConfig();
     cfg.headless = false;
     cfg.offscreen = true;
-    cfg.width = 360;
-    cfg.height = 640;
+    cfg.width = w;
+    cfg.height = h;
     cfg.dataDir = dir.string();
-    cfg.screenshotPath = (dir / "frame3.png").string();
-    cfg.screenshotFrames = {3};
-    auto e = render_test::LoadFixture("showcase", cfg);
+    cfg.screenshotPath = (dir / file).string();
+    cfg.screenshotFrames = std::move(frames);
+    return cfg;
+}
+
+// The command line's --screenshot/--at-frame and the F12 key, through a real run;
+// the window size reaches the input service so pointer pixels match the picture.
+TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
+    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_shots";
+    auto e = render_test::LoadFixture("showcase", ShotConfig(dir, 360, 640, "frame3.png", {3}));
     ASSERT_TRUE(e);
     auto* input = e->GetWorld().Service<Input>();
     ASSERT_TRUE(input);
@@ -131,16 +137,7 @@ TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
 // Several frames write one file each, named by frame, in one run.
 TEST(Screenshots, SeveralFramesOneFileEach) {
     const auto dir = std::filesystem::temp_directory_path() / "blastline_render_multishots";
-    std::filesystem::remove_all(dir);
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
-    cfg.width = 90;
-    cfg.height = 160;
-    cfg.dataDir = dir.string();
-    cfg.screenshotPath = (dir / "shot.png").string();
-    cfg.screenshotFrames = {4, 2};
-    auto e = render_test::LoadFixture("showcase", cfg);
+    auto e = render_test::LoadFixture("showcase", ShotConfig(dir, 90, 160, "shot.png", {4, 2}));
     ASSERT_TRUE(e);
     for (int f = 0; f < 5; ++f) e->Step();
     EXPECT_TRUE(std::filesystem::exists(dir / "shot_2.png"));
