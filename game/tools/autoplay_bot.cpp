@@ -12,6 +12,7 @@
 #include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/constant.h"
+#include "game/core/game_report.h"
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/tools/throw_planner.h"
@@ -76,6 +77,10 @@ void AutoplayBot::EndFrame() {
             TapPlay();
             break;
         case Phase::Playing:
+            if (burstFrame_ < 0) {
+                const auto* report = engine_.Get<GameReport>();
+                if (report && report->Bursts() > burstsAtPlay_) burstFrame_ = engine_.GetWorld().Time().FrameCount();
+            }
             WatchOutcome();
             if (phase_ == Phase::Playing && touches_) Play();
             break;
@@ -106,6 +111,7 @@ void AutoplayBot::TapPlay() {
         phase_ = Phase::Playing;
         playStart_ = now;
         playFrame_ = world.Time().FrameCount();
+        if (const auto* report = engine_.Get<GameReport>()) burstsAtPlay_ = report->Bursts();
         return;
     }
 }
@@ -125,6 +131,7 @@ AutoplayBot::LevelRecord AutoplayBot::Record(const std::string& outcome) const {
     r.playFrame = playFrame_;
     r.pressFrame = pressFrame_;
     r.releaseFrame = releaseFrame_;
+    r.burstFrame = burstFrame_;
     return r;
 }
 
@@ -400,7 +407,7 @@ void AutoplayBot::AfterSceneLoad() {
     heldFrames_ = 0;
     target_ = {};
     targetVelocity_ = Vec3(0);
-    playFrame_ = pressFrame_ = releaseFrame_ = -1;
+    playFrame_ = pressFrame_ = releaseFrame_ = burstFrame_ = -1;
     sceneStart_ = engine_.GetWorld().Time().UnscaledTimeSeconds();
     if (auto* outcomes = engine_.GetWorld().Service<LevelOutcomes>())
         outcomesAtLoad_ = outcomes->Entries().size();
@@ -415,7 +422,8 @@ void AutoplayBot::AddToReport(nlohmann::json& report) {
                           {"outcome", r.outcome},
                           {"playFrame", r.playFrame},
                           {"pressFrame", r.pressFrame},
-                          {"releaseFrame", r.releaseFrame}});
+                          {"releaseFrame", r.releaseFrame},
+                          {"burstFrame", r.burstFrame}});
     };
     for (const LevelRecord& r : levels_) add(r);
     if (current_) add(*current_);

@@ -53,6 +53,7 @@ public:
         int64_t playFrame = -1;
         int64_t pressFrame = -1;
         int64_t releaseFrame = -1;
+        int64_t burstFrame = -1;  // the first burst after the Play tap
     };
 
     // Playing at all (the engine's autoplay switch; tests may turn it on).
@@ -109,6 +110,8 @@ private:
     int64_t playFrame_ = -1;
     int64_t pressFrame_ = -1;
     int64_t releaseFrame_ = -1;
+    int64_t burstFrame_ = -1;
+    int64_t burstsAtPlay_ = 0;
     std::optional<LevelRecord> current_;
     std::vector<LevelRecord> levels_;
 };
