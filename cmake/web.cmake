@@ -11,7 +11,7 @@ endif()
 set(web_inc "${BLASTLINE_WEB_CACHE}/include")
 set(web_lib "${BLASTLINE_WEB_CACHE}/lib")
 
-# Exceptions carry scene errors; the browser's WebGL 2 context is opened through html5.h.
+# Exceptions carry the loaders' errors (a broken scene names its file and place).
 set(BLASTLINE_WEB_FLAGS -fexceptions)
 add_compile_options(${BLASTLINE_WEB_FLAGS})
 # Its libc++ has coroutines only as <experimental/coroutine> (platform/time/coroutine.h),

@@ -3,6 +3,7 @@
 // emscripten's html5 callbacks. The callbacks only queue what happened; the
 // frame start turns it into input, exactly as the desktop's events are.
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstring>
@@ -62,12 +63,26 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events on the canvas
 }
 
+// The canvas's top-left corner in the page's client coordinates.
+// clang-format off
+EM_JS(void, blastline_canvas_origin, (double* x, double* y), {
+    const c = document.querySelector('#canvas');
+    const r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
+    HEAPF64[x >> 3] = r.left;
+    HEAPF64[y >> 3] = r.top;
+});
+// clang-format on
+
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebEvent::Kind kind = WebEvent::Kind::MouseMove;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) kind = WebEvent::Kind::MouseDown;
     if (type == EMSCRIPTEN_EVENT_MOUSEUP) kind = WebEvent::Kind::MouseUp;
     if (kind != WebEvent::Kind::MouseMove && e->button != 0) return EM_FALSE;
-    Pending().push_back({kind, double(e->targetX), double(e->targetY)});
+    // From the client position: the release is heard on the whole window, whose
+    // own coordinates are not the canvas's.
+    double left = 0, top = 0;
+    blastline_canvas_origin(&left, &top);
+    Pending().push_back({kind, double(e->clientX) - left, double(e->clientY) - top});
     return EM_TRUE;
 }
 

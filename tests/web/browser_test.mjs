@@ -170,6 +170,27 @@ try {
     await phone.screenshot({ path: path.join(shotDir, `blastline_web_${w}x${h}.png`) });
     await phone.close();
   }
+  // A desktop window: the picture stands in the middle at 9:16, and the mouse's
+  // click (its release heard on the whole window) lands on Play.
+  const desk = await phonePage(chromium.browser, { width: 1280, height: 720, isMobile: false, hasTouch: false });
+  await openGame(desk, url);
+  const box = await desk.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { x: b.left, w: b.width, h: b.height };
+  });
+  await untilPlayed(desk, 1.5);
+  const [mx, my] = await playAt(desk);
+  await desk.mouse.click(mx, my, { delay: 50 });
+  let clicked = null;
+  for (let i = 0; i < 30 && !clicked?.analytics.some(([status]) => status === 'start'); i++) {
+    await sleep(200);
+    clicked = await reportOf(desk);
+  }
+  check('a mouse click on Play in a wide window starts the level',
+        Math.abs(box.w / box.h - 9 / 16) < 0.01 && box.x > 0 && clicked.analytics.some(([status]) => status === 'start'),
+        `picture ${Math.round(box.w)}x${Math.round(box.h)} at x ${Math.round(box.x)}`);
+  await desk.close();
+
   // 7. Without WebGL 2 the page says so instead of loading.
   const old = await phonePage(chromium.browser);
   await old.evaluateOnNewDocument(() => {
