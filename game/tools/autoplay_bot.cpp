@@ -49,7 +49,9 @@ float Flat(const Vec3& a, const Vec3& b) {
 // One launcher as the bot sees it this frame: where the projectiles leave, the
 // charge rule, the projectile's flight, and whom it aims at.
 struct AutoplayBot::Aim {
-    std::vector<std::pair<Vec3, Vec3>> launches;  // world position, forward
+    // Fills the bot's kept room afresh: planning a throw allocates nothing.
+    explicit Aim(std::vector<std::pair<Vec3, Vec3>>& room) : launches(room) { launches.clear(); }
+    std::vector<std::pair<Vec3, Vec3>>& launches;  // world position, forward
     float force = 0;
     float step = 0;
     float max = 0;
@@ -61,6 +63,7 @@ struct AutoplayBot::Aim {
 };
 
 AutoplayBot::AutoplayBot(platform::Engine& engine, bool enabled) : engine_(engine), enabled_(enabled) {
+    launches_.reserve(16);
     engine.GetWorld().SetService<AutoplayBot>(this);
     // A bot started from the command line ends its run after a full round of the build.
     quitAfterRound_ = enabled_ && engine.Config().frames < 0;
@@ -182,7 +185,7 @@ void AutoplayBot::Throw() {
     if (!holding_ && player->characterStatus != CharacterStatus::Moving &&
         player->characterStatus != CharacterStatus::Idle)
         return;
-    Aim aim;
+    Aim aim(launches_);
     for (SceneObject* p : points->Children()) aim.launches.emplace_back(p->Position(), p->Forward());
     aim.force = player->fireForce;
     aim.step = player->multiForce;
@@ -206,7 +209,7 @@ void AutoplayBot::FireCannon() {
         return;
     }
     if (!holding_ && !cannon->_canFire) return;
-    Aim aim;
+    Aim aim(launches_);
     aim.launches.emplace_back(point->Position(), point->Forward());
     aim.force = cannon->fireForce;
     aim.step = cannon->multiForce;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app/system.h"
@@ -105,6 +106,7 @@ private:
     int wonInRound_ = 0;         // levels won in a row from build index 0
     size_t outcomesAtLoad_ = 0;  // LevelOutcomes entries when the scene came in
     platform::Ref<platform::SceneObject> target_;
+    std::vector<std::pair<platform::Vec3, platform::Vec3>> launches_;  // this frame's throw points
     platform::Vec3 targetLast_{0};
     platform::Vec3 targetVelocity_{0};
     int64_t playFrame_ = -1;

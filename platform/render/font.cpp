@@ -145,11 +145,21 @@ float FontAtlas::LineWidth(std::string_view text, FontFace which) const {
 
 TextLayout FontAtlas::Layout(std::string_view text, FontFace which, float maxWidth, float align) const {
     TextLayout out;
+    std::vector<std::string_view> lines;
+    Layout(out, lines, text, which, maxWidth, align);
+    return out;
+}
+
+void FontAtlas::Layout(TextLayout& out, std::vector<std::string_view>& lines, std::string_view text,
+                       FontFace which, float maxWidth, float align) const {
+    out.quads.clear();
+    out.size = {0, 0};
+    out.lines = 0;
+    lines.clear();
     const Face& face = faces_[int(which)];
-    if (face.glyphs.empty()) return out;
+    if (face.glyphs.empty()) return;
 
     // Break into lines: hard breaks first, then greedy word wrap.
-    std::vector<std::string_view> lines;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -192,7 +202,6 @@ TextLayout FontAtlas::Layout(std::string_view text, FontFace which, float maxWid
     }
     out.lines = static_cast<int>(lines.size());
     out.size = {widest, float(lines.size())};
-    return out;
 }
 
 namespace {
@@ -211,28 +220,65 @@ uint64_t HashLayoutKey(std::string_view text, FontFace face, float maxWidth, flo
 }
 }  // namespace
 
+namespace {
+constexpr size_t SPARE_ENTRIES = 32;  // made with the cache: the first texts that change take these
+constexpr size_t ENTRY_TEXT_ROOM = 32;
+constexpr size_t ENTRY_QUAD_ROOM = 32;
+}  // namespace
+
+TextLayoutCache::TextLayoutCache() {
+    entries_.reserve(512);
+    spare_.reserve(512);
+    lines_.reserve(16);
+    for (size_t i = 0; i < SPARE_ENTRIES; ++i) {
+        auto node = entries_.extract(entries_.emplace(uint64_t(i), Entry{}).first);
+        node.mapped().text.reserve(ENTRY_TEXT_ROOM);
+        node.mapped().layout.quads.reserve(ENTRY_QUAD_ROOM);
+        spare_.push_back(std::move(node));
+    }
+}
+
 const TextLayout& TextLayoutCache::Get(std::string_view text, FontFace face, float maxWidth, float align) {
     const uint64_t key = HashLayoutKey(text, face, maxWidth, align);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
-        it = entries_.emplace(key, Entry{std::string(text), face, maxWidth, align, frame_, {}}).first;
-    } else if (it->second.text != text || it->second.face != face || it->second.maxWidth != maxWidth ||
-               it->second.align != align) {
-        // Two texts with one hash: the later one takes the place.
-        it->second = Entry{std::string(text), face, maxWidth, align, frame_, {}};
-    } else {
+        if (spare_.empty()) {
+            it = entries_.emplace(key, Entry{}).first;
+        } else {
+            auto node = std::move(spare_.back());
+            spare_.pop_back();
+            node.key() = key;
+            it = entries_.insert(std::move(node)).position;
+        }
+    } else if (it->second.text == text && it->second.face == face && it->second.maxWidth == maxWidth &&
+               it->second.align == align) {
         it->second.lastFrame = frame_;
         return it->second.layout;
     }
+    // A new text, or two texts with one hash (the later one takes the place).
+    Entry& e = it->second;
+    e.text.assign(text);
+    e.face = face;
+    e.maxWidth = maxWidth;
+    e.align = align;
+    e.lastFrame = frame_;
     ++layouts_;
-    it->second.layout = FontAtlas::Get().Layout(text, face, maxWidth, align);
-    return it->second.layout;
+    FontAtlas::Get().Layout(e.layout, lines_, text, face, maxWidth, align);
+    return e.layout;
 }
 
 void TextLayoutCache::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;  // a sweep now and then is enough
-    std::erase_if(entries_, [&](const auto& e) { return frame_ - e.second.lastFrame > KEEP_FRAMES; });
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastFrame > KEEP_FRAMES) {
+            auto next = std::next(it);
+            spare_.push_back(entries_.extract(it));
+            it = next;
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace platform

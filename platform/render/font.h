@@ -44,6 +44,10 @@ public:
     // Lays out UTF-8 text: '\n' breaks lines; with maxWidth > 0 (line units) lines
     // also break between words that would overflow. `align` 0 left, 0.5 centre, 1 right.
     TextLayout Layout(std::string_view text, FontFace face, float maxWidth = 0, float align = 0.5f) const;
+    // The same into `out`, reusing its room and that of `lines` (scratch for the line
+    // breaks): laying out again into kept storage allocates nothing once it is big enough.
+    void Layout(TextLayout& out, std::vector<std::string_view>& lines, std::string_view text, FontFace face,
+                float maxWidth, float align) const;
     // Width of one line of text in line units.
     float LineWidth(std::string_view text, FontFace face) const;
 
@@ -80,10 +84,14 @@ private:
 // The layouts of the texts drawn lately, so that a text is laid out once and then
 // drawn from its layout until it changes: each frame asks for its texts, and at the
 // frame's end the layouts no frame has asked for in KEEP_FRAMES frames are dropped.
-// Asking for a text laid out before makes no allocation. One thread at a time.
+// Asking for a text laid out before makes no allocation, and neither does a text that
+// changes once the cache has dropped as many as it lays out: a dropped layout's
+// storage (its entry, text and glyph quads) is kept and taken by the next new text.
+// One thread at a time.
 class TextLayoutCache {
 public:
     static constexpr uint64_t KEEP_FRAMES = 120;
+    TextLayoutCache();
 
     const TextLayout& Get(std::string_view text, FontFace face, float maxWidth, float align);
     void EndFrame();
@@ -94,13 +102,16 @@ public:
 private:
     struct Entry {
         std::string text;
-        FontFace face;
-        float maxWidth;
-        float align;
-        uint64_t lastFrame;
+        FontFace face{};
+        float maxWidth = 0;
+        float align = 0;
+        uint64_t lastFrame = 0;
         TextLayout layout;
     };
-    std::unordered_map<uint64_t, Entry> entries_;  // by a hash of text, face, width and alignment
+    using Entries = std::unordered_map<uint64_t, Entry>;
+    Entries entries_;  // by a hash of text, face, width and alignment
+    std::vector<Entries::node_type> spare_;  // dropped entries, their storage kept for new texts
+    std::vector<std::string_view> lines_;    // line-break scratch
     uint64_t frame_ = 0;
     uint64_t layouts_ = 0;
 };

@@ -1,4 +1,5 @@
 #include <ostream>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "platform/render/font.h"
@@ -219,6 +220,26 @@ TEST(TextLayoutCache, LaysATextOutOnceUntilItChanges) {
     EXPECT_EQ(cache.Size(), 1u);
     cache.Get("SCORE 120", FontFace::Bold, 0, 0.5f);
     EXPECT_EQ(cache.Layouts(), 6u);
+}
+
+// A counter that changes every frame: dropped layouts are taken again by new texts,
+// long ones by short ones and back, and each is laid out as if it were new.
+TEST(TextLayoutCache, TextsThatChangeTakeTheRoomOfDroppedOnesAndLayOutAfresh) {
+    const FontAtlas& font = FontAtlas::Get();
+    ASSERT_FALSE(font.Empty());
+    TextLayoutCache cache;
+    for (int frame = 0; frame < 600; ++frame) {
+        const std::string text = frame % 3 ? std::to_string(frame) : "COINS " + std::to_string(frame * 1000003);
+        const float align = frame % 2 ? 0.0f : 1.0f;
+        const TextLayout& got = cache.Get(text, FontFace::Bold, 0, align);
+        const TextLayout want = font.Layout(text, FontFace::Bold, 0, align);
+        ASSERT_EQ(got.quads.size(), want.quads.size()) << text;
+        EXPECT_EQ(got.quads.back().max, want.quads.back().max) << text;
+        EXPECT_EQ(got.size, want.size) << text;
+        EXPECT_EQ(got.lines, 1);
+        cache.EndFrame();
+        EXPECT_LE(cache.Size(), TextLayoutCache::KEEP_FRAMES + 31);
+    }
 }
 
 }  // namespace
