@@ -181,12 +181,23 @@ public:
     // the pools instead of the heap.
     void WantSpares(long parts);
 
+    // Bullet's contact and pair pools, made (and every slot of them written) at start-up:
+    // sized for the game's busiest moments rather than Bullet's default 4,096 each,
+    // which is megabytes of memory touched before the first frame. Past them Bullet
+    // takes the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+
     Physics& front;
     Engine& engine;
     World& scene;
     std::shared_ptr<const ProjectSettings> project;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
