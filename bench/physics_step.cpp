@@ -95,7 +95,11 @@ double Ours() {
 // One round of Bullet used directly, with the world settings ours uses: the seconds of its steps.
 double RawBullet() {
     {
-        btDefaultCollisionConfiguration config;
+        // As ours: room for 1,024 contacts in Bullet's pools.
+        btDefaultCollisionConstructionInfo pools;
+        pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        btDefaultCollisionConfiguration config(pools);
         btCollisionDispatcher dispatcher(&config);
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
