@@ -8,6 +8,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "render_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
@@ -59,7 +60,8 @@ TEST(Shadows, OpenShapesCastFacingAwayAndOnlyReceiversDarken) {
     glow->Material()->emission = Color(0.9f, 0.1f, 0.1f);
 
     for (int f = 0; f < 3; ++f) e.Step();
-    const auto shot = std::filesystem::temp_directory_path() / "blastline_render_shadows.png";
+    const testsupport::TempDir dir;  // a folder of its own: suites run side by side
+    const auto shot = dir.Path() / "shadows.png";
     ASSERT_TRUE(render->SaveScreenshot(shot));
     int width = 0, height = 0, channels = 0;
     uint8_t* px = stbi_load(shot.string().c_str(), &width, &height, &channels, 3);

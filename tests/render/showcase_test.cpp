@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render_system.h"
 #include "render_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace platform;
 
@@ -58,8 +59,8 @@ TEST(Showcase, RendersOffscreenToAScreenshotThatLooksLikeAGame) {
     auto cfg = render_test::HeadlessConfig();
     cfg.headless = false;
     cfg.offscreen = true;
-    const auto shot = std::filesystem::temp_directory_path() / "blastline_render_showcase.png";
-    std::filesystem::remove(shot);
+    const testsupport::TempDir dir;
+    const auto shot = dir.Path() / "showcase.png";
     auto e = render_test::LoadFixture("showcase", cfg);
     ASSERT_TRUE(e);
     auto* render = e->GetWorld().Service<Render>();
@@ -96,10 +97,10 @@ TEST(Showcase, HeadlessOpensNothingButKeepsComponentsWorking) {
 
 namespace {
 
-// An offscreen run of w x h writing `file` (under a fresh `dir`, also its data folder) at `frames`.
+// An offscreen run of w x h writing `file` (under `dir`, also its data folder) at `frames`.
+// Each run has a folder of its own: suites running side by side must not clear each other's pictures.
 platform::EngineConfig ShotConfig(const std::filesystem::path& dir, int w, int h, const std::string& file,
                                   std::vector<int64_t> frames) {
-    std::filesystem::remove_all(dir);
     auto cfg = render_test::HeadlessConfig();
     cfg.headless = false;
     cfg.offscreen = true;
@@ -114,7 +115,8 @@ platform::EngineConfig ShotConfig(const std::filesystem::path& dir, int w, int h
 // The command line's --screenshot/--at-frame and the F12 key, through a real run;
 // the window size reaches the input service so pointer pixels match the picture.
 TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
-    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_shots";
+    const testsupport::TempDir temp;
+    const auto& dir = temp.Path();
     auto e = render_test::LoadFixture("showcase", ShotConfig(dir, 360, 640, "frame3.png", {3}));
     ASSERT_TRUE(e);
     auto* input = e->GetWorld().Service<Input>();
@@ -136,7 +138,8 @@ TEST(Screenshots, WrittenAtTheAskedFrameAndOnF12) {
 
 // Several frames write one file each, named by frame, in one run.
 TEST(Screenshots, SeveralFramesOneFileEach) {
-    const auto dir = std::filesystem::temp_directory_path() / "blastline_render_multishots";
+    const testsupport::TempDir temp;
+    const auto& dir = temp.Path();
     auto e = render_test::LoadFixture("showcase", ShotConfig(dir, 90, 160, "shot.png", {4, 2}));
     ASSERT_TRUE(e);
     for (int f = 0; f < 5; ++f) e->Step();
