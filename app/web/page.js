@@ -113,6 +113,8 @@
       if (again) { again = false; syncSaves(); }
     });
   }
+  // True once everything the game wrote so far is in IndexedDB (nothing copying, nothing waiting).
+  blastline.savesStored = () => !syncing && !again;
 
   // Options from the address: ?level=3&seed=5&mute&autoplay
   const query = new URLSearchParams(location.search);

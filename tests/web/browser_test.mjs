@@ -48,6 +48,20 @@ async function untilPlayed(page, seconds) {
     await sleep(100);
   }
 }
+// Waits (wall time, for a loaded machine) until `fn` holds for a page's report; gives the last report.
+async function waitOn(page, fn, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const r = await reportOf(page);
+    if (r && fn(r)) return r;
+    if (Date.now() > end) return r;
+    await sleep(200);
+  }
+}
+// Waits until the page has copied everything the game stored into IndexedDB.
+const untilStored = (page) =>
+  page.waitForFunction('window.blastline.savesStored()', { timeout: 60000, polling: 100 }).catch(() => {});
+const started = (r) => !!r?.analytics.some(([status]) => status === 'start');
 const server = await serve(repo, webDir);
 const url = server.url;
 const chromium = await launch(puppeteer);
@@ -58,14 +72,18 @@ try {
   page.on('console', (m) => logs.push(m.text()));
   page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
   const report = () => reportOf(page);
-  async function waitFor(what, fn, seconds) {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
+  const waitFor = (fn, seconds) => waitOn(page, fn, seconds);
+  // Blasts still in flight keep paying coins: the total counts once it has stood
+  // still for 1.5 s of game time.
+  async function settledCoins() {
+    let last = await report();
+    for (let i = 0; i < 20; i++) {
+      await untilPlayed(page, last.simSeconds + 1.5);
       const r = await report();
-      if (r && fn(r)) return r;
-      if (Date.now() > end) return r;
-      await sleep(200);
+      if (r.coins === last.coins) return r;
+      last = r;
     }
+    return last;
   }
   // Holds and charges for `holdSeconds` of game time, lets go, and waits as long again
   // (game time, so that a slow software frame rate throws as far as a fast one).
@@ -95,9 +113,9 @@ try {
   // 2. A touch on Play starts the level.
   const [px, py] = await playAt(page);
   await page.touchscreen.tap(px, py);
-  const playing = await waitFor('the level', (r) => r.analytics.some(([status]) => status === 'start'), 10);
-  check('a touch on Play starts the level', playing.analytics.some(([status]) => status === 'start'),
-        JSON.stringify(playing.analytics));
+  const playing = await waitFor(started, 60);
+  check('a touch on Play starts the level', started(playing), JSON.stringify(playing.analytics));
+  await page.waitForFunction('window.blastline.audioState() === "running"', { timeout: 10000 }).catch(() => {});
   const soundAfter = await page.evaluate(() => window.blastline.audioState());
   // (Headless chromium lets sound start without a gesture: this shows the sound runs, not the unlock.)
   check('the sound plays once touched', soundAfter === 'running' && playing.audio.device !== 'null',
@@ -107,23 +125,26 @@ try {
   let killed = null;
   for (let i = 0; i < 6 && !(killed && killed.deadPuppets > 0); i++) {
     await throwOnce(0.4);
-    killed = await waitFor('a kill', (r) => r.deadPuppets > 0, 4);
+    const thrown = (await report()).simSeconds;
+    killed = await waitFor((r) => r.deadPuppets > 0 || r.simSeconds >= thrown + 3, 60);
   }
   check('a held touch and release throws and kills', killed.deadPuppets > 0 && killed.input.presses >= 2,
         `${killed.deadPuppets} killed after ${killed.input.presses} presses`);
 
   // 4. A reload keeps the coins and the level: the kills' coins, and a level chosen
   // by the address (stored as the level to resume), come back on a plain reload.
-  await sleep(1000);  // IndexedDB copies are asynchronous
+  const paid = await settledCoins();
+  await untilStored(page);  // IndexedDB copies are asynchronous
   const chosen = await openGame(page, `${url}?level=2`);
-  const there = await waitFor('level 3', (r) => r.buildIndex === 2, 10);
-  await sleep(1000);
+  const there = await waitFor((r) => r.buildIndex === 2, 60);
+  await untilPlayed(page, there.simSeconds + 0.5);  // the level to resume is stored as it starts
+  await untilStored(page);
   const again = await openGame(page, url);
-  const back = await waitFor('the stored level', (r) => r.buildIndex === 2, 10);
+  const back = await waitFor((r) => r.buildIndex === 2, 60);
   check('a reload keeps the coins and the level',
-        !chosen.error && !again.error && killed.coins > 0 && there.coins === killed.coins && there.buildIndex === 2 &&
-        back.coins === killed.coins && back.buildIndex === 2,
-        `coins ${killed.coins} -> ${there.coins} -> ${back.coins}; level ${there.buildIndex} -> ${back.buildIndex}`);
+        !chosen.error && !again.error && paid.coins > 0 && there.coins === paid.coins && there.buildIndex === 2 &&
+        back.coins === paid.coins && back.buildIndex === 2,
+        `coins ${paid.coins} -> ${there.coins} -> ${back.coins}; level ${there.buildIndex} -> ${back.buildIndex}`);
 
   // 5. A hidden page stops the game; shown again it goes on.
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -136,8 +157,7 @@ try {
   await sleep(800);
   const h2 = await report();
   await setHidden(false);
-  await sleep(800);
-  const h3 = await report();
+  const h3 = await waitFor((r) => r.frames > h2.frames, 30);
   check('a hidden page pauses', h1.page.hidden && h2.frames === h1.frames && h2.simSeconds === h1.simSeconds,
         `frames ${h1.frames} -> ${h2.frames} while hidden`);
   check('a shown page plays on', !h3.page.hidden && h3.frames > h2.frames && h3.page.hides === 1,
@@ -160,13 +180,9 @@ try {
     await untilPlayed(phone, 1.5);  // the menu takes touches once it has faded in
     const [tx, ty] = await playAt(phone);
     await phone.touchscreen.tap(tx, ty);
-    let started = null;
-    for (let i = 0; i < 30 && !started?.analytics.some(([status]) => status === 'start'); i++) {
-      await sleep(200);
-      started = await reportOf(phone);
-    }
-    check(`Play answers its touch on the ${w}x${h} screen`, started.analytics.some(([status]) => status === 'start'),
-          `${started.frames} frames, ${started.input.presses} presses, ${started.ui.clicks} clicks`);
+    const tapped = await waitOn(phone, started, 60);
+    check(`Play answers its touch on the ${w}x${h} screen`, started(tapped),
+          `${tapped.frames} frames, ${tapped.input.presses} presses, ${tapped.ui.clicks} clicks`);
     await phone.screenshot({ path: path.join(shotDir, `blastline_web_${w}x${h}.png`) });
     await phone.close();
   }
@@ -181,13 +197,9 @@ try {
   await untilPlayed(desk, 1.5);
   const [mx, my] = await playAt(desk);
   await desk.mouse.click(mx, my, { delay: 50 });
-  let clicked = null;
-  for (let i = 0; i < 30 && !clicked?.analytics.some(([status]) => status === 'start'); i++) {
-    await sleep(200);
-    clicked = await reportOf(desk);
-  }
+  const clicked = await waitOn(desk, started, 60);
   check('a mouse click on Play in a wide window starts the level',
-        Math.abs(box.w / box.h - 9 / 16) < 0.01 && box.x > 0 && clicked.analytics.some(([status]) => status === 'start'),
+        Math.abs(box.w / box.h - 9 / 16) < 0.01 && box.x > 0 && started(clicked),
         `picture ${Math.round(box.w)}x${Math.round(box.h)} at x ${Math.round(box.x)}`);
   await desk.close();
 
