@@ -30,6 +30,10 @@ float LevelActors::CannonForce() {
 bool LevelActors::HasBoss() {
     return Boss::Instance() != nullptr;
 }
+platform::SceneObject* LevelActors::BossObject() {
+    Boss* b = Boss::Instance();
+    return b ? &b->Object() : nullptr;
+}
 void LevelActors::MoveBoss() {
     if (Boss* b = Boss::Instance()) b->Move();
 }

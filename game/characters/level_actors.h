@@ -19,6 +19,7 @@ struct LevelActors {
     static void DestroyCannon(ForceDirection direction, float power);
     static float CannonForce();
     static bool HasBoss();
+    static platform::SceneObject* BossObject();
     static void MoveBoss();
 };
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/characters/enemy_container.h"
+#include "game/characters/level_actors.h"
 #include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
@@ -61,17 +62,24 @@ void PlayerController::Die(bool boss) {
     StopFootsteps();
     if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_DEATH);
     if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
-    if (CameraController* cam = CameraController::Instance()) cam->ChangeViewAngle(ViewAngle::Lose, 0.5f);
     SetTrajectory(false);
     if (myMaterial) myMaterial->SetColor(deadColor);
     Play = false;
+    SceneObject* fallen = myTransform.Get();
     if (platform::Puppet* p = pupet.Get()) {
         p->SetEnabled(true);
         p->SetMode(platform::PuppetMode::Active);
         p->SetState(platform::PuppetState::Dead);
         // The push back of a blow moves the ragdoll: the pelvis, not the kinematic root.
-        if (platform::Body* pelvis = p->MainBody()) bodyRb = pelvis;
+        if (platform::Body* pelvis = p->MainBody()) {
+            bodyRb = pelvis;
+            fallen = &pelvis->Object();
+        }
     }
+    // The lose view frames the fallen body and what hit it: the boss, or the cannon the crowd wrecked.
+    SceneObject* cause = boss ? LevelActors::BossObject()
+                              : (LevelActors::CannonDestroyed() ? LevelActors::CannonObject() : nullptr);
+    if (CameraController* cam = CameraController::Instance()) cam->FrameFall(fallen, cause, 0.5f);
     if (UiFadeController* fade = UiFadeController::Instance()) {
         const LevelManager* level = LevelManager::Instance();
         const bool restart = !(level && level->BONUS_LEVEL);
@@ -96,9 +104,15 @@ void PlayerController::ForceDirection(float power) {
     SceneObject* me = myTransform.Get();
     if (!physics || !me) return;
     physics->OverlapSphere(me->Position(), KNOCK_RADIUS, _knocked, playerLayer.value);
+    // Every part of the ragdoll takes the speed the blow gives its pelvis, so the figure is knocked
+    // aside as one, a few metres: the same push on each part would send the light hands off at
+    // many times the pelvis's speed, dragging the body twenty metres along the ground.
+    const platform::Body* pelvis = pupet ? pupet->MainBody() : nullptr;
+    const float pelvisMass = pelvis ? pelvis->mass : 0.0f;
     for (platform::ContactVolume* v : _knocked) {
         if (auto* body = v->Object().GetComponent<platform::Body>()) {
-            body->AddForce(body->Right() * power, platform::ForceMode::Impulse);
+            if (pelvisMass > 0) body->AddForce(body->Right() * (power / pelvisMass), platform::ForceMode::VelocityChange);
+            else body->AddForce(body->Right() * power, platform::ForceMode::Impulse);
         }
     }
 }

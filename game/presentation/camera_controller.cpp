@@ -1,5 +1,9 @@
 #include "game/presentation/camera_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera/camera_rig.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
 #include "platform/tween/tweens.h"
@@ -10,10 +14,53 @@ using platform::Vec3;
 using platform::VirtualCamera;
 namespace tween = platform::tween;
 
+namespace {
+
+// Keeps the lose view on a fallen body and what hit it, however far the blow throws the body: the
+// look-at object stays halfway between the two, and the follow object (this component's, which the
+// view's offset is added to) backs away from it along the view line as far as the pair needs to fit
+// across the screen. Either of the pair gone, it keeps to the other.
+class FallTarget : public platform::Component {
+public:
+    static constexpr float MARGIN = 1.5f;  // world units kept clear on each side of the pair
+
+    platform::Ref<platform::SceneObject> fallen;
+    platform::Ref<platform::SceneObject> cause;
+    platform::Ref<platform::SceneObject> lookAt;
+    platform::Ref<VirtualCamera> camera;
+
+    void OnFrame() override { Place(); }
+    void Place() {
+        const platform::SceneObject* a = fallen.Get();
+        const platform::SceneObject* b = cause.Get();
+        platform::SceneObject* look = lookAt.Get();
+        const VirtualCamera* cam = camera.Get();
+        if (!(a || b) || !look || !cam) return;
+        const Vec3 pa = (a ? a : b)->Position();
+        const Vec3 pb = (b ? b : a)->Position();
+        const Vec3 middle = (pa + pb) * 0.5f;
+        look->SetPosition(middle);
+        // The screen's narrower half-angle; the offset's own length is how far the view stands.
+        const platform::Camera* screen = nullptr;
+        if (const auto* rig = GetWorld().Service<platform::CameraRig>()) screen = rig->Main();
+        const float fov = screen ? screen->fieldOfView : 60.0f;
+        const float aspect = screen ? std::min(screen->Aspect(), 1.0f) : 1.0f;
+        const float halfTan = std::tan(glm::radians(fov) * 0.5f) * aspect;
+        const Vec3 offset = cam->FollowOffset();
+        const float stand = glm::length(offset);
+        const float need = (glm::distance(pa, pb) * 0.5f + MARGIN) / std::max(halfTan, 0.05f);
+        const float back = stand > 0.01f ? std::max(0.0f, need - stand) : 0.0f;
+        Object().SetPosition(stand > 0.01f ? middle + offset * (back / stand) : middle);
+    }
+};
+
+}  // namespace
+
 void CameraController::Describe(platform::FieldTable<CameraController>& t) {
     t.Field("gameplayView", &CameraController::gameplayView)
         .Field("fireView", &CameraController::fireView)
         .Field("playerDeadView", &CameraController::playerDeadView)
+        .Field("playerDeadTrackedView", &CameraController::playerDeadTrackedView)
         .Field("bossView", &CameraController::bossView)
         .Field("bossTrackedView", &CameraController::bossTrackedView)
         .Field("winView", &CameraController::winView)
@@ -51,7 +98,7 @@ void CameraController::ChangeViewAngle(ViewAngle newViewAngle, float changeSpeed
             break;
         case ViewAngle::Lose:
             TweenFollow(playerDeadView, changeSpeed);
-            TweenTracked(Vec3(0, 0, 0), changeSpeed);
+            TweenTracked(playerDeadTrackedView, changeSpeed);
             break;
         case ViewAngle::EnemyHitCanon:
             GlideTargetToCannon();
@@ -66,6 +113,25 @@ void CameraController::ChangeTarget(platform::SceneObject* newTarget) {
         cam->SetFollow(newTarget);
         cam->SetLookAt(newTarget);
     }
+}
+
+void CameraController::FrameFall(platform::SceneObject* fallen, platform::SceneObject* cause, float changeSpeed) {
+    if (!virtualCamera) virtualCamera = GetComponent<VirtualCamera>();
+    if (fallen || cause) {
+        platform::SceneObject* follow = GetWorld().CreateObject("CameraTarget");
+        platform::SceneObject* look = GetWorld().CreateObject("CameraLookAt");
+        auto* frame = follow->AddComponent<FallTarget>();
+        frame->fallen = fallen;
+        frame->cause = cause;
+        frame->lookAt = look;
+        frame->camera = virtualCamera;
+        frame->Place();
+        if (VirtualCamera* cam = virtualCamera.Get()) {
+            cam->SetFollow(follow);
+            cam->SetLookAt(look);
+        }
+    }
+    ChangeViewAngle(ViewAngle::Lose, changeSpeed);
 }
 
 void CameraController::TweenFollow(const Vec3& to, float seconds) {

@@ -14,7 +14,8 @@
 //   Fire           fireView            unchanged
 //   Boss           bossView            bossTrackedView
 //   Win            winView             winTrackedView
-//   Lose           playerDeadView      zero (aims at the look-at target itself)
+//   Lose           playerDeadView      playerDeadTrackedView; after FrameFall, it aims
+//                                      halfway between the fallen body and what hit it, from far enough back
 //   EnemyHitCanon  enemyHitCanonView   enemyHitCanonTrackedView, after handing the camera a new
 //                                      empty target that glides to the cannon in 0.5 real seconds
 
@@ -31,6 +32,7 @@ public:
     platform::Vec3 gameplayView{0, 6, -9};
     platform::Vec3 fireView{0, 7, -8};
     platform::Vec3 playerDeadView{0, 4, -6};
+    platform::Vec3 playerDeadTrackedView{0, 0, 0};
     platform::Vec3 bossView{0, 6, -12};
     platform::Vec3 bossTrackedView{0, 2, 6};
     platform::Vec3 winView{0, 3, 6};
@@ -49,6 +51,11 @@ public:
     void ChangeViewAngle(ViewAngle newViewAngle, float changeSpeed);
     // Makes newTarget both the follow and the look-at target.
     void ChangeTarget(platform::SceneObject* newTarget);
+    // The lose view of a fall: hands the camera new empty targets that keep, every frame, both `fallen`
+    // (the ragdoll's pelvis, which a blow throws about) and `cause` (what hit it: the boss, the wrecked
+    // cannon; null frames the fallen body alone) in view, aiming halfway between them and backing
+    // away as far as the pair needs, then changes to the Lose view.
+    void FrameFall(platform::SceneObject* fallen, platform::SceneObject* cause, float changeSpeed);
 
     platform::VirtualCamera* Camera() const { return virtualCamera.Get(); }
 

@@ -1,7 +1,10 @@
 #include "game/presentation/popup_effect.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "platform/camera/camera_rig.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
 #include "platform/services/random.h"
@@ -19,6 +22,7 @@ void PopupEffect::OnCreate() {
     _textMesh = GetComponent<platform::WorldText>();
     if (!_textMesh) platform::Log::Error("PopupEffect: " + Object().name + " has no WorldText");
     _defaultColor = _textMesh ? _textMesh->GetColor() : platform::Color::White();
+    _textSize = _textMesh ? _textMesh->size : 1.0f;
     _textMeshColor = _defaultColor;
     _fadeDelay = FADE_DELAY;
     _fadeSpeed = FADE_SPEED;
@@ -32,7 +36,7 @@ void PopupEffect::Popup(const platform::Vec3& popPosition, int amount) {
     _snap.Kill();
     // Swell, then shrink away; the sequence waits until the popup has snapped to full size.
     scaleSequence = tween::NewSequence(GetWorld());
-    scaleSequence.Append(tween::Scale(self, 1.1f, 0.2f));
+    scaleSequence.Append(tween::Scale(self, SWELL_SCALE, 0.2f));
     scaleSequence.Append(tween::Scale(self, 0.0f, amount >= BIG_AMOUNT ? 0.5f : 0.2f));
     scaleSequence.Pause();
 
@@ -58,11 +62,24 @@ void PopupEffect::Popup(const platform::Vec3& popPosition, int amount) {
     _fadeDelay = FADE_DELAY;
     _fadeSpeed = FADE_SPEED;
     self.SetPosition(popPosition + spawnOffsetPos);
+    KeepScreenSize();
+}
+
+void PopupEffect::KeepScreenSize() {
+    platform::WorldText* label = _textMesh.Get();
+    const auto* rig = GetWorld().Service<platform::CameraRig>();
+    const platform::Camera* cam = rig ? rig->Main() : nullptr;
+    if (!label || !cam) return;
+    // The world height that fills MAX_SCREEN_HEIGHT of the screen at the popup's depth, at the swell's peak.
+    const float depth = std::max(cam->WorldToScreen(Object().Position()).z, cam->nearClipPlane);
+    const float fill = 2.0f * depth * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    label->size = std::min(_textSize, MAX_SCREEN_HEIGHT * fill / SWELL_SCALE);
 }
 
 void PopupEffect::OnFrame() {
     const float dt = Time().DeltaTime();
     Object().SetPosition(Object().Position() + endOffsetPos * dt);
+    KeepScreenSize();
     if (_fadeDelay > 0) {
         _fadeDelay -= dt;
         return;

@@ -2,7 +2,8 @@
 // PopupEffect: the floating "x<amount>" where coins are earned (a coin, a chest,
 // a killed enemy). It swells, tilts a little to one side, drifts and fades out
 // about 0.35 s of scaled time after Popup, then switches itself off, which hands
-// it back to pool POPUP. The template carries this component and a WorldText on the
+// it back to pool POPUP. Close to the camera its line is made smaller, so it never
+// stands taller on the screen than MAX_SCREEN_HEIGHT. The template carries this component and a WorldText on the
 // same object. All its motion runs on scaled time.
 
 #include "platform/render/world_text.h"
@@ -20,6 +21,10 @@ public:
     static constexpr float FADE_DELAY = 0.25f;  // seconds before the fade begins
     static constexpr float FADE_SPEED = 10.0f;  // alpha lost per second during the fade
     static constexpr int BIG_AMOUNT = 100;      // from here on the shrink takes 0.5 s instead of 0.2 s
+    // The tallest a popup's line may stand on the screen, as a share of its height: a coin picked up
+    // right in front of the camera shows its "x1" this size, not filling the view.
+    static constexpr float MAX_SCREEN_HEIGHT = 0.1f;
+    static constexpr float SWELL_SCALE = 1.1f;  // the swell's peak scale
 
     static void Describe(platform::FieldTable<PopupEffect>& t);
 
@@ -34,7 +39,10 @@ public:
     const platform::Sequence& ScaleSequence() const { return scaleSequence; }
 
 private:
+    void KeepScreenSize();
+
     platform::Ref<platform::WorldText> _textMesh;
+    float _textSize = 1;  // the label's line height as the template gives it
     platform::Color _textMeshColor;
     platform::Color _defaultColor;
     float _fadeDelay = FADE_DELAY;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/popup_effect.h"
+#include "platform/camera/camera_rig.h"
 #include "tests/game/core_run.h"
 
 using namespace game;
@@ -24,6 +26,10 @@ struct Revealed : GameRun {
         return *o->GetComponent<PopupEffect>();
     }
 };
+
+platform::Camera& MainCamera(GameRun& run) {
+    return *run.World().Service<platform::CameraRig>()->Main();
+}
 
 platform::VirtualCamera& Cam() {
     return *CameraController::Instance()->Camera();
@@ -122,7 +128,7 @@ TEST(CameraController, TheLoseViewAimsAtTheTargetItselfAndGameplayKeepsTheAim) {
     ExpectVec(Cam().TrackedObjectOffset(), camera.bossTrackedView);
     camera.ChangeViewAngle(ViewAngle::Lose, 0.5f);
     run.RealSeconds(0.5);
-    EXPECT_EQ(Cam().TrackedObjectOffset(), Vec3(0, 0, 0));
+    ExpectVec(Cam().TrackedObjectOffset(), camera.playerDeadTrackedView);
     ExpectVec(Cam().FollowOffset(), camera.playerDeadView);
     const Vec3 before = Cam().FollowOffset();
     camera.ChangeViewAngle(ViewAngle::MainMenu, 0.5f);
@@ -162,4 +168,69 @@ TEST(CameraController, AnEnemyAtTheCannonHandsTheCameraATargetThatGlidesToTheCan
     ExpectVec(second->Position(), halfway);
     run.RealSeconds(0.5);
     ExpectVec(second->Position(), run.Named("Cannon")->Position());
+}
+
+// A popup right in front of the camera stands no taller on the screen than its cap; far off it keeps
+// the template's size.
+TEST(PopupEffect, CloseToTheCameraItsLineIsCappedOnTheScreen) {
+    Revealed run;
+    PopupEffect& popup = run.TakePopup();
+    auto* label = popup.GetComponent<platform::WorldText>();
+    const float templateSize = label->size;
+    platform::Camera& cam = MainCamera(run);
+    const auto screenShare = [&] {
+        const float depth = cam.WorldToScreen(popup.Object().Position()).z;
+        return label->size * PopupEffect::SWELL_SCALE / (2 * depth * std::tan(glm::radians(cam.fieldOfView) / 2));
+    };
+    const platform::SceneObject& eye = cam.Object();
+    popup.Popup(eye.Position() + eye.Forward() * 1.0f - popup.spawnOffsetPos, 1);
+    run.Frames(3);
+    EXPECT_LT(label->size, templateSize);
+    EXPECT_LE(screenShare(), PopupEffect::MAX_SCREEN_HEIGHT + 1e-3f);
+    EXPECT_GT(screenShare(), PopupEffect::MAX_SCREEN_HEIGHT * 0.9f);
+
+    popup.Popup(eye.Position() + eye.Forward() * 60.0f, 1);
+    run.Frames(1);
+    EXPECT_FLOAT_EQ(label->size, templateSize);
+}
+
+// The lose view after a fall keeps the fallen body and what hit it on the screen, near or far apart,
+// and follows the body while it is thrown.
+TEST(CameraController, TheLoseViewOfAFallFramesTheBodyAndWhatHitIt) {
+    struct Case {
+        Vec3 fallen, cause;
+    } cases[] = {{{0, 0, 2}, {0, 0, 4}}, {{-1, 0, 3}, {14, 0, 6}}, {{0, 0, 1}, {0, 0, 1}}};
+    for (const Case& c : cases) {
+        Revealed run;
+        platform::SceneObject* fallen = run.World().CreateObject("fallen");
+        platform::SceneObject* cause = run.World().CreateObject("cause");
+        fallen->SetPosition(c.fallen);
+        cause->SetPosition(c.cause);
+        CameraController::Instance()->FrameFall(fallen, cause, 0.5f);
+        run.RealSeconds(2.0);
+        fallen->SetPosition(c.fallen + Vec3(-6, 0, 0));  // thrown aside
+        run.RealSeconds(2.0);
+        platform::Camera& cam = MainCamera(run);
+        for (const platform::SceneObject* o : {fallen, cause}) {
+            const Vec3 p = cam.WorldToScreen(o->Position());
+            EXPECT_GT(p.z, 0) << o->name;
+            EXPECT_GT(p.x, 0) << o->name;
+            EXPECT_LT(p.x, cam.PixelSize().x) << o->name;
+            EXPECT_GT(p.y, 0) << o->name;
+            EXPECT_LT(p.y, cam.PixelSize().y) << o->name;
+        }
+    }
+}
+
+// Without a cause (a wall, a dead zone) it frames the fallen body alone, from the view's own offset.
+TEST(CameraController, TheLoseViewOfAFallWithoutACauseStandsAtTheViewOffset) {
+    Revealed run;
+    CameraController& camera = *CameraController::Instance();
+    platform::SceneObject* fallen = run.World().CreateObject("fallen");
+    fallen->SetPosition({1, 0, 5});
+    camera.FrameFall(fallen, nullptr, 0.5f);
+    run.RealSeconds(0.6);
+    ExpectVec(Cam().LookAt()->Position(), fallen->Position());
+    ExpectVec(Cam().Follow()->Position(), fallen->Position());
+    ExpectVec(Cam().FollowOffset(), camera.playerDeadView);
 }
