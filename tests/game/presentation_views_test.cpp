@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/camera_controller.h"
@@ -28,7 +29,10 @@ struct Revealed : GameRun {
 };
 
 platform::Camera& MainCamera(GameRun& run) {
-    return *run.World().Service<platform::CameraRig>()->Main();
+    const auto* rig = run.World().Service<platform::CameraRig>();
+    platform::Camera* cam = rig ? rig->Main() : nullptr;
+    if (!cam) throw std::runtime_error("the scene has no main camera");
+    return *cam;
 }
 
 platform::VirtualCamera& Cam() {
