@@ -23,7 +23,7 @@ public:
     static constexpr int BIG_AMOUNT = 100;      // from here on the shrink takes 0.5 s instead of 0.2 s
     // The tallest a popup's line may stand on the screen, as a share of its height: a coin picked up
     // right in front of the camera shows its "x1" this size, not filling the view.
-    static constexpr float MAX_SCREEN_HEIGHT = 0.1f;
+    static constexpr float MAX_SCREEN_HEIGHT = 0.05f;
     static constexpr float SWELL_SCALE = 1.1f;  // the swell's peak scale
 
     static void Describe(platform::FieldTable<PopupEffect>& t);
