@@ -15,8 +15,14 @@ fs::path DefaultRoot() {
     return installed.empty() ? fs::path(BLASTLINE_ASSET_DIR) : installed / "assets";
 }
 
+// Kept canonical, so that resolving a file does not walk the root's folders again each time.
 fs::path& RootStorage() {
-    static fs::path root = DefaultRoot();
+    static fs::path root = [] {
+        std::error_code ec;
+        const fs::path found = DefaultRoot();
+        const fs::path canonical = fs::weakly_canonical(found, ec);
+        return ec ? found : canonical;
+    }();
     return root;
 }
 }  // namespace
@@ -69,8 +75,8 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
         throw SceneError(who, pointer, "asset path \"" + path + "\" must be relative to assets/");
     }
     std::error_code ec;
-    const fs::path root = fs::weakly_canonical(Root(), ec);
-    const fs::path full = ec ? fs::path() : fs::weakly_canonical(root / p, ec);
+    const fs::path root = Root();
+    const fs::path full = fs::weakly_canonical(root / p, ec);
     if (ec) throw SceneError(who, pointer, "asset path \"" + path + "\": " + ec.message());
     // The canonical path must stay inside the root (no "..", no link out of it).
     auto rootIt = root.begin();
