@@ -26,33 +26,52 @@ constexpr const char* KEY = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
     }
 }
 
+// A child process that runs `body` with the write end of a pipe and never comes
+// back; the parent gets its pid (negative if it could not start) and the read end.
+struct Child {
+    pid_t pid = -1;
+    int readFd = -1;
+};
+
+template <class Body>
+Child StartChild(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
 }  // namespace
 
 TEST(SaveStoreKill, KilledWriterLeavesTheLastCommittedValueOrTheNext) {
     testsupport::TempDir dir;
     std::mt19937 rng(20261223);
     for (int round = 0; round < 50; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            WriterChild(dir.Path(), fds[1]);
-        }
-        close(fds[1]);
+        const Child writer = StartChild([&](int reportFd) { WriterChild(dir.Path(), reportFd); });
+        ASSERT_GE(writer.pid, 0);
         // Let it commit a few values, then kill it at a random moment of a write.
         const int wanted = 2 + static_cast<int>(rng() % 6);
         int32_t last = 0;
-        for (int got = 0; got < wanted; ++got) ASSERT_EQ(read(fds[0], &last, sizeof last), sizeof last);
+        for (int got = 0; got < wanted; ++got) ASSERT_EQ(read(writer.readFd, &last, sizeof last), sizeof last);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
-        kill(child, SIGKILL);
+        kill(writer.pid, SIGKILL);
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(writer.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
         int32_t v = 0;
-        while (read(fds[0], &v, sizeof v) == sizeof v) last = v;
-        close(fds[0]);
+        while (read(writer.readFd, &v, sizeof v) == sizeof v) last = v;
+        close(writer.readFd);
 
         platform::SaveStore store(dir.Path());
         ASSERT_TRUE(store.IsPersistent()) << "round " << round;
@@ -77,12 +96,7 @@ TEST(SaveStoreKill, AKillBetweenTwoWritesOfOneTransactionLeavesBothOrNeither) {
         store.SetString(ITEMS, "default");
     }
     for (bool killInside : {true, false}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        const Child buyer = StartChild([&](int reportFd) {
             platform::SaveStore store(dir.Path());
             store.Atomically([&] {
                 store.SetInt(COINS, 380);
@@ -90,16 +104,16 @@ TEST(SaveStoreKill, AKillBetweenTwoWritesOfOneTransactionLeavesBothOrNeither) {
                 store.SetString(ITEMS, "default,red");
             });
             const char done = 1;
-            if (write(fds[1], &done, 1) != 1) _exit(3);
+            if (write(reportFd, &done, 1) != 1) _exit(3);
             raise(SIGKILL);  // after the commit: nothing more may be lost
-        }
-        close(fds[1]);
+        });
+        ASSERT_GE(buyer.pid, 0);
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(buyer.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
         char done = 0;
-        const bool committed = read(fds[0], &done, 1) == 1;
-        close(fds[0]);
+        const bool committed = read(buyer.readFd, &done, 1) == 1;
+        close(buyer.readFd);
         EXPECT_EQ(committed, !killInside);
 
         platform::SaveStore store(dir.Path());
