@@ -22,7 +22,8 @@ namespace {
 // across the screen. Either of the pair gone, it keeps to the other.
 class FallTarget : public platform::Component {
 public:
-    static constexpr float MARGIN = 1.5f;  // world units kept clear on each side of the pair
+    static constexpr float MARGIN = 2.5f;       // world units kept clear on each side of the pair
+    static constexpr float CAUSE_HEIGHT = 1.0f;  // what hit the body is framed by its middle, not its feet
 
     platform::Ref<platform::SceneObject> fallen;
     platform::Ref<platform::SceneObject> cause;
@@ -37,7 +38,7 @@ public:
         const VirtualCamera* cam = camera.Get();
         if (!(a || b) || !look || !cam) return;
         const Vec3 pa = (a ? a : b)->Position();
-        const Vec3 pb = (b ? b : a)->Position();
+        const Vec3 pb = b ? b->Position() + Vec3(0, CAUSE_HEIGHT, 0) : pa;
         const Vec3 middle = (pa + pb) * 0.5f;
         look->SetPosition(middle);
         // The screen's narrower half-angle; the offset's own length is how far the view stands.
