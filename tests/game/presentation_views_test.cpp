@@ -226,8 +226,8 @@ TEST(CameraController, TheLoseViewOfAFallFramesTheBodyAndWhatHitIt) {
     }
 }
 
-// Without a cause (a wall, a dead zone) it frames the fallen body alone, from the view's own offset.
-TEST(CameraController, TheLoseViewOfAFallWithoutACauseStandsAtTheViewOffset) {
+// Without a cause (a wall, a dead zone) it aims at the fallen body alone, from the view's own direction.
+TEST(CameraController, TheLoseViewOfAFallWithoutACauseAimsAtTheBodyAlongTheView) {
     Revealed run;
     CameraController& camera = *CameraController::Instance();
     platform::SceneObject* fallen = run.World().CreateObject("fallen");
@@ -235,6 +235,8 @@ TEST(CameraController, TheLoseViewOfAFallWithoutACauseStandsAtTheViewOffset) {
     camera.FrameFall(fallen, nullptr, 0.5f);
     run.RealSeconds(0.6);
     ExpectVec(Cam().LookAt()->Position(), fallen->Position());
-    ExpectVec(Cam().Follow()->Position(), fallen->Position());
     ExpectVec(Cam().FollowOffset(), camera.playerDeadView);
+    const Vec3 back = Cam().Follow()->Position() - fallen->Position();  // backs away along the view line only
+    ExpectVec(glm::cross(back, camera.playerDeadView), {0, 0, 0}, 1e-3f);
+    EXPECT_GE(glm::dot(back, camera.playerDeadView), 0.0f);
 }
