@@ -2,6 +2,7 @@
 
 #include "game/characters/enemy_container.h"
 #include "game/characters/level_outcomes.h"
+#include "game/core/gamemanager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/presentation/ui_fade_controller.h"
 #include "platform/animation/animator.h"
@@ -49,6 +50,7 @@ void EndZone::Extract() {
     if (_extracted) return;
     _extracted = true;
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Escaped);
+    if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelFail();
     if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_EXTRACTION);
     if (UiFadeController* fade = UiFadeController::Instance()) fade->DelayFade(true, true, RESTART_DELAY);
     if (UiController* ui = UiController::Instance()) ui->ShowLoseBanner(UiController::LoseReason::CrowdEscaped, true);

@@ -2,7 +2,8 @@
 // EndZone: the extraction truck's controller. Escaping enemies run to
 // extractionPoint; each arrival plays the truck's "scale", and when every enemy
 // not killed is in the truck it plays "extraction" and the level restarts behind a
-// fade 1.2 s later. The truck is also checked when an enemy is killed, so a level
+// fade 1.2 s later; the escape is reported to analytics as the level's fail, as a
+// death is. The truck is also checked when an enemy is killed, so a level
 // whose last runners are shot after some escaped still ends.
 // ExtractionZone and DeadZone are damageable markers whose Damage does nothing.
 

@@ -51,6 +51,7 @@ void Gamemanager::OnApplicationQuit() {
 // ---------------------------------------------------------------- level flow
 
 void Gamemanager::StartGame() {
+    _failReported = false;
     AnalyticsLevelStart();
     StartRoutine(LevelStart());
 }
@@ -95,8 +96,9 @@ std::string Gamemanager::LevelName(bool prefixed) {
     return prefixed ? "Level_" + number : number;
 }
 
-// The start of a level is reported as a start, and a death as a fail: a
-// "complete" for either would count levels that nobody finished.
+// The start of a level is reported as a start, and a loss as a fail: a
+// "complete" for either would count levels that nobody finished. A level is lost
+// once, however it was lost (the crowd may escape and the runner then hit a wall).
 void Gamemanager::AnalyticsLevelStart() {
     if (auto* a = GetWorld().Service<platform::Analytics>()) a->Progression(ProgressionStatus::Start, LevelName(true));
 }
@@ -108,6 +110,8 @@ void Gamemanager::AnalyticsLevelComplete() {
 }
 
 void Gamemanager::AnalyticsLevelFail() {
+    if (_failReported) return;
+    _failReported = true;
     if (auto* a = GetWorld().Service<platform::Analytics>()) a->Progression(ProgressionStatus::Fail, LevelName(true));
 }
 

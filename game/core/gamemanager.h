@@ -10,6 +10,7 @@
 //   0.25 s later          start    "7"
 //   the player's win      complete "Level_7"
 //   the player's death    fail     "Level_7"
+//   the crowd's escape    fail     "Level_7"   (one fail a level, the first loss)
 
 #include <string>
 
@@ -43,9 +44,11 @@ public:
     void WinGame();
     void AnalyticsLevelStart();
     void AnalyticsLevelComplete();
+    // The player's death or the crowd's escape; once a level (from StartGame on).
     void AnalyticsLevelFail();
 
 private:
+    bool _failReported = false;  // this level's loss has been reported
     platform::Routine LevelStart();
     platform::Routine WinRoutine();
     static std::string LevelName(bool prefixed);

@@ -4,8 +4,10 @@
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "game/characters/level_outcomes.h"
+#include "platform/services/analytics.h"
 #include "tests/game/characters_crowd_run.h"
 
 namespace game_test {
@@ -17,6 +19,7 @@ struct LevelCase {
     const char* script;
     const char* outcome;
     double withinSeconds;
+    const char* progression;  // the analytics status of the level's ending
 };
 [[maybe_unused]] static void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.script << " -> " << c.outcome; }
 class FirstLevel : public ::testing::TestWithParam<LevelCase> {};
@@ -40,11 +43,16 @@ TEST_P(FirstLevel, TheScriptedRunEndsAsExpected) {
     ASSERT_EQ(report["levels"].size(), 1u);
     EXPECT_EQ(report["levels"][0]["outcome"], GetParam().outcome);
     EXPECT_EQ(report["levels"][0]["buildIndex"], 0);
+    // A lost level is a fail however it was lost; the ending is reported once.
+    std::vector<std::string> endings;
+    for (const auto& ev : run.World().Service<platform::Analytics>()->Events())
+        if (ev.status != platform::ProgressionStatus::Start) endings.push_back(platform::ProgressionStatusName(ev.status));
+    EXPECT_EQ(endings, std::vector<std::string>{GetParam().progression});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstLevel,
-                         ::testing::Values(LevelCase{"first_level_win.json", "won", 15},
-                                           LevelCase{"play_only.json", "escaped", 30}));
+                         ::testing::Values(LevelCase{"first_level_win.json", "won", 15, "complete"},
+                                           LevelCase{"play_only.json", "escaped", 30, "fail"}));
 
 }  // namespace
 }  // namespace game_test

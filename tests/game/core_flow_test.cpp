@@ -87,8 +87,10 @@ TEST(Gamemanager, PlayInLevelSevenReportsTheStartAndAQuarterSecondLaterTheBareNu
     EXPECT_EQ(Events(run), (EventList{{"start", "Level_7"}, {"start", "7"}}));
 
     Gamemanager::Instance()->AnalyticsLevelFail();
+    Gamemanager::Instance()->AnalyticsLevelFail();  // a second loss of the same level (an escape, then a wall)
     Gamemanager::Instance()->AnalyticsLevelComplete();
     const EventList all = Events(run);
+    ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[2], (std::pair<std::string, std::string>{"fail", "Level_7"}));
     EXPECT_EQ(all[3], (std::pair<std::string, std::string>{"complete", "Level_7"}));
     EXPECT_TRUE(run.World().Service<platform::Analytics>()->IsInitialized());

@@ -1,5 +1,8 @@
 // Wall variants and wall blockers.
+#include <cmath>
+
 #include "game/weapons/wall_blocker.h"
+#include "platform/physics/puppet.h"
 #include "game/weapons/wall_container.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/render/renderer.h"
@@ -54,6 +57,37 @@ TEST(WallBlockers, EveryContactWithThePlayerHitsAWallAndOthersDoNothing) {
     player->fastMove = false;
     wall->OnTriggerBegin(*player->GetComponent<platform::CapsuleVolume>());
     EXPECT_TRUE(player->dead);
+}
+
+// Level 11 left alone after Play: the runner dies on the wall at the road's end. The
+// body falls in front of it, never through the bricks to the far side.
+TEST(WallBlockers, TheFallenBodyStaysInFrontOfTheWall) {
+    RunOptions o = AtLevel(10);
+    o.assets = RealAssets();
+    GameRun run(o);
+    ASSERT_TRUE(run.Started());
+    run.RealSeconds(1.2);
+    InputOf(run).InjectTap({270, 795});  // Play
+    game::PlayerController* player = nullptr;
+    for (int i = 0; i < 60 * 30; ++i) {
+        run.Frames(1);
+        player = game::PlayerController::Instance();
+        if (player && player->dead) break;
+    }
+    ASSERT_TRUE(player && player->dead) << "the runner should reach the wall";
+    // The wall the runner died on: the nearest along the road.
+    const float diedAt = player->Object().Position().z;
+    SceneObject* wall = nullptr;
+    for (game::WallBlocker* w : run.World().FindAll<game::WallBlocker>()) {
+        const float z = w->Object().Position().z;
+        if (!wall || std::abs(z - diedAt) < std::abs(wall->Position().z - diedAt)) wall = &w->Object();
+    }
+    ASSERT_NE(wall, nullptr);
+    const float front = wall->Position().z - 0.25f;  // the bricks are half a metre thick
+    run.RealSeconds(2.5);                           // the body has settled; the fade has not begun
+    const platform::Body* pelvis = player->pupet->MainBody();
+    ASSERT_NE(pelvis, nullptr);
+    EXPECT_LT(pelvis->Object().Position().z, front + 0.1f) << "the wall's front is at z " << front;
 }
 
 }  // namespace
