@@ -11,28 +11,49 @@ namespace {
     throw SceneError(file, pointer, message);
 }
 
-Vec3 ReadVec3(const Json& j, const std::string& file, const std::string& pointer) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-        Fail(file, pointer, "expected [x, y, z]");
+// What a clip file may ask for: enough for any figure, small enough that a broken
+// file cannot take the memory of the game.
+constexpr size_t MAX_BONES = 256;
+constexpr size_t MAX_KEYS = 1024;   // per curve
+constexpr size_t MAX_EVENTS = 256;
+constexpr double MAX_LENGTH = 600;  // seconds of one pass
+
+// A curve's values: rotations in Euler degrees (ten turns either way), positions in
+// metres, scales as factors. Only finite numbers: one infinity poisons the whole pose.
+struct ValueRange {
+    double most;
+    const char* what;
+};
+constexpr ValueRange ROTATION{3600, "a rotation in degrees"};
+constexpr ValueRange POSITION{1000, "a position in metres"};
+constexpr ValueRange SCALE{100, "a scale factor"};
+
+Vec3 ReadVec3(const Json& j, const std::string& file, const std::string& pointer, const ValueRange& range) {
+    if (!j.is_array() || j.size() != 3) Fail(file, pointer, "expected [x, y, z]");
+    Vec3 v;
+    for (int i = 0; i < 3; ++i) {
+        v[i] = static_cast<float>(
+            AssetNumber(j[i], file, pointer + "/" + std::to_string(i), -range.most, range.most, range.what));
     }
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return v;
 }
 
 // A key list: [[time, [x, y, z]], ...] with times in 0..1, ascending.
 template <class Key, class Convert>
-std::vector<Key> ReadKeys(const Json& j, const std::string& file, const std::string& pointer, Convert convert) {
+std::vector<Key> ReadKeys(const Json& j, const std::string& file, const std::string& pointer, const ValueRange& range,
+                          Convert convert) {
     if (!j.is_array() || j.empty()) Fail(file, pointer, "expected a list of [time, [x, y, z]] keys");
+    RequireAtMost(j.size(), MAX_KEYS, file, pointer, "keys per curve");
     std::vector<Key> keys;
     float last = -1;
     for (size_t i = 0; i < j.size(); ++i) {
         const std::string p = pointer + "/" + std::to_string(i);
         const Json& k = j[i];
-        if (!k.is_array() || k.size() != 2 || !k[0].is_number()) Fail(file, p, "expected [time, [x, y, z]]");
-        const float t = k[0].get<float>();
-        if (t < 0 || t > 1) Fail(file, p + "/0", "a key time is normalised: 0 to 1");
+        if (!k.is_array() || k.size() != 2) Fail(file, p, "expected [time, [x, y, z]]");
+        const float t = static_cast<float>(AssetNumber(k[0], file, p + "/0", 0, 1, "a normalised key time"));
         if (t < last) Fail(file, p + "/0", "key times must not go backwards");
         last = t;
-        keys.push_back(Key{t, convert(ReadVec3(k[1], file, p + "/1"))});
+        keys.push_back(Key{t, convert(ReadVec3(k[1], file, p + "/1", range))});
     }
     return keys;
 }
@@ -79,10 +100,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
     if (!j.is_object()) Fail(file, "", "expected a clip object {\"length\": ..., \"bones\": {...}}");
     RequireKnownKeys(j, {"length", "loop", "interpolation", "bones", "rootMotion", "events"}, file, "");
     auto clip = std::make_shared<AnimationClip>();
-    if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() <= 0) {
-        Fail(file, "/length", "expected a length in seconds above 0");
-    }
-    clip->length = j["length"].get<float>();
+    if (!j.contains("length")) Fail(file, "/length", "expected a length in seconds above 0");
+    clip->length = static_cast<float>(AssetNumber(j["length"], file, "/length", 0, MAX_LENGTH, "a length in seconds"));
+    if (clip->length <= 0) Fail(file, "/length", "expected a length in seconds above 0");
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) Fail(file, "/loop", "expected true or false");
         clip->loop = j["loop"].get<bool>();
@@ -101,6 +121,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
     if (j.contains("bones")) {
         const Json& bones = j["bones"];
         if (!bones.is_object()) Fail(file, "/bones", "expected an object of bone names");
+        RequireAtMost(bones.size(), MAX_BONES, file, "/bones", "bones");
         for (auto it = bones.begin(); it != bones.end(); ++it) {
             const std::string p = "/bones/" + it.key();
             if (it.key().empty()) Fail(file, p, "empty bone name");
@@ -110,7 +131,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
             c.bone = it.key();
             const Json& b = it.value();
             if (b.contains("rotation")) {
-                c.rotation = ReadKeys<QuatKey>(b["rotation"], file, p + "/rotation",
+                c.rotation = ReadKeys<QuatKey>(b["rotation"], file, p + "/rotation", ROTATION,
                                                [](const Vec3& e) { return EulerToQuat(e); });
                 // Neighbouring keys take the short way round: flip a key that lies on the far hemisphere.
                 for (size_t i = 1; i < c.rotation.size(); ++i) {
@@ -119,35 +140,35 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
                     }
                 }
             }
-            if (b.contains("position")) c.position = ReadKeys<Vec3Key>(b["position"], file, p + "/position", asIs);
-            if (b.contains("scale")) c.scale = ReadKeys<Vec3Key>(b["scale"], file, p + "/scale", asIs);
+            if (b.contains("position")) c.position = ReadKeys<Vec3Key>(b["position"], file, p + "/position", POSITION, asIs);
+            if (b.contains("scale")) c.scale = ReadKeys<Vec3Key>(b["scale"], file, p + "/scale", SCALE, asIs);
             if (c.rotation.empty() && c.position.empty() && c.scale.empty()) Fail(file, p, "a bone without curves");
             clip->channels.push_back(std::move(c));
         }
     }
     if (j.contains("rootMotion")) {
-        clip->rootMotion = ReadKeys<Vec3Key>(j["rootMotion"], file, "/rootMotion", asIs);
+        clip->rootMotion = ReadKeys<Vec3Key>(j["rootMotion"], file, "/rootMotion", POSITION, asIs);
         if (clip->rootMotion.size() < 2) Fail(file, "/rootMotion", "root motion needs at least two keys");
     }
     if (j.contains("events")) {
         const Json& events = j["events"];
         if (!events.is_array()) Fail(file, "/events", "expected a list of events");
+        RequireAtMost(events.size(), MAX_EVENTS, file, "/events", "events");
         for (size_t i = 0; i < events.size(); ++i) {
             const std::string p = "/events/" + std::to_string(i);
             const Json& e = events[i];
             if (!e.is_object()) Fail(file, p, "expected {\"time\": t, \"method\": \"Name\"}");
             RequireKnownKeys(e, {"time", "method", "int"}, file, p);
             ClipEvent ev;
-            if (!e.contains("time") || !e["time"].is_number()) Fail(file, p + "/time", "expected a normalised time");
-            ev.time = e["time"].get<float>();
-            if (ev.time < 0 || ev.time > 1) Fail(file, p + "/time", "an event time is normalised: 0 to 1");
+            if (!e.contains("time")) Fail(file, p + "/time", "expected a normalised time");
+            ev.time = static_cast<float>(AssetNumber(e["time"], file, p + "/time", 0, 1, "a normalised event time"));
             if (!e.contains("method") || !e["method"].is_string() || e["method"].get<std::string>().empty()) {
                 Fail(file, p + "/method", "expected the name of a method");
             }
             ev.method = e["method"].get<std::string>();
             if (e.contains("int")) {
                 if (!e["int"].is_number_integer()) Fail(file, p + "/int", "expected a whole number");
-                ev.argument = e["int"].get<int>();
+                ev.argument = static_cast<int>(AssetNumber(e["int"], file, p + "/int", -1e9, 1e9, "a whole number"));
             }
             clip->events.push_back(std::move(ev));
         }

@@ -16,10 +16,21 @@ std::string Text(const Json& j, const char* key, const std::string& file, const 
     return j[key].get<std::string>();
 }
 
-float Number(const Json& j, const char* key, float fallback, const std::string& file, const std::string& pointer) {
+// What a controller file may ask for.
+constexpr size_t MAX_PARAMETERS = 256;
+constexpr size_t MAX_STATES = 256;
+constexpr size_t MAX_TRANSITIONS = 1024;
+constexpr size_t MAX_CONDITIONS = 64;  // per transition
+
+float Number(const Json& j, const char* key, float fallback, const std::string& file, const std::string& pointer,
+             double min, double max, const char* what) {
     if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) Fail(file, pointer + "/" + key, "expected a number");
-    return j[key].get<float>();
+    return static_cast<float>(AssetNumber(j[key], file, pointer + "/" + key, min, max, what));
+}
+
+int WholeNumber(const Json& j, const std::string& file, const std::string& pointer) {
+    if (!j.is_number_integer()) Fail(file, pointer, "expected a whole number");
+    return static_cast<int>(AssetNumber(j, file, pointer, -1e9, 1e9, "a whole number"));
 }
 
 ParameterKind ReadKind(const Json& j, const std::string& file, const std::string& pointer) {
@@ -54,14 +65,13 @@ TransitionCondition ReadCondition(const AnimatorController& c, const Json& j, co
     } else if (j.contains("equals") || j.contains("notEquals")) {
         const char* key = j.contains("equals") ? "equals" : "notEquals";
         if (kind != ParameterKind::Int) wrong("\"equals\" (ints only)");
-        if (!j[key].is_number_integer()) Fail(file, pointer + "/" + key, "expected a whole number");
         cond.kind = j.contains("equals") ? ConditionKind::IntEquals : ConditionKind::IntNotEquals;
-        cond.intValue = j[key].get<int>();
+        cond.intValue = WholeNumber(j[key], file, pointer + "/" + key);
     } else if (j.contains("above") || j.contains("below")) {
         const char* key = j.contains("above") ? "above" : "below";
         if (kind != ParameterKind::Float && kind != ParameterKind::Int) wrong("a threshold (floats and ints only)");
         cond.kind = j.contains("above") ? ConditionKind::Above : ConditionKind::Below;
-        cond.threshold = Number(j, key, 0, file, pointer);
+        cond.threshold = Number(j, key, 0, file, pointer, -1e9, 1e9, "a threshold");
     } else {
         if (kind != ParameterKind::Trigger) Fail(file, pointer, "\"" + name + "\" is not a trigger: say what to test");
         cond.kind = ConditionKind::TriggerSet;
@@ -99,6 +109,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     if (j.contains("parameters")) {
         const Json& ps = j["parameters"];
         if (!ps.is_array()) Fail(file, "/parameters", "expected a list of parameters");
+        RequireAtMost(ps.size(), MAX_PARAMETERS, file, "/parameters", "parameters");
         for (size_t i = 0; i < ps.size(); ++i) {
             const std::string p = "/parameters/" + std::to_string(i);
             const Json& pj = ps[i];
@@ -118,12 +129,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                         def.defaultBool = d.get<bool>();
                         break;
                     case ParameterKind::Int:
-                        if (!d.is_number_integer()) Fail(file, p + "/default", "expected a whole number");
-                        def.defaultInt = d.get<int>();
+                        def.defaultInt = WholeNumber(d, file, p + "/default");
                         break;
                     case ParameterKind::Float:
-                        if (!d.is_number()) Fail(file, p + "/default", "expected a number");
-                        def.defaultFloat = d.get<float>();
+                        def.defaultFloat = static_cast<float>(AssetNumber(d, file, p + "/default", -1e9, 1e9));
                         break;
                 }
             }
@@ -134,6 +143,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
         Fail(file, "/states", "expected a list of at least one state");
     }
+    RequireAtMost(j["states"].size(), MAX_STATES, file, "/states", "states");
     const Json& ss = j["states"];
     for (size_t i = 0; i < ss.size(); ++i) {
         const std::string p = "/states/" + std::to_string(i);
@@ -150,7 +160,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             if (!sj["loop"].is_boolean()) Fail(file, p + "/loop", "expected true or false");
             s.loop = sj["loop"].get<bool>();
         }
-        s.speed = Number(sj, "speed", 1, file, p);
+        s.speed = Number(sj, "speed", 1, file, p, -100, 100, "a speed factor");
         if (sj.contains("speedParameter")) {
             const std::string name = Text(sj, "speedParameter", file, p);
             s.speedParameter = c->FindParameter(AnimatorNameId(name));
@@ -169,6 +179,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 
     if (j.contains("transitions")) {
         const Json& ts = j["transitions"];
+        if (ts.is_array()) RequireAtMost(ts.size(), MAX_TRANSITIONS, file, "/transitions", "transitions");
         if (!ts.is_array()) Fail(file, "/transitions", "expected a list of transitions");
         for (size_t i = 0; i < ts.size(); ++i) {
             const std::string p = "/transitions/" + std::to_string(i);
@@ -187,21 +198,20 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             if (tj.contains("conditions")) {
                 const Json& cs = tj["conditions"];
                 if (!cs.is_array()) Fail(file, p + "/conditions", "expected a list of conditions");
+                RequireAtMost(cs.size(), MAX_CONDITIONS, file, p + "/conditions", "conditions per transition");
                 for (size_t k = 0; k < cs.size(); ++k) {
                     t.conditions.push_back(ReadCondition(*c, cs[k], file, p + "/conditions/" + std::to_string(k)));
                 }
             }
             if (tj.contains("exitTime")) {
                 t.hasExitTime = true;
-                t.exitTime = Number(tj, "exitTime", 1, file, p);
-                if (t.exitTime < 0) Fail(file, p + "/exitTime", "an exit time is not negative");
+                t.exitTime = Number(tj, "exitTime", 1, file, p, 0, 1000, "a normalised exit time");
             }
             if (t.conditions.empty() && !t.hasExitTime) {
                 Fail(file, p, "a transition needs conditions or an exit time");
             }
-            t.duration = Number(tj, "duration", t.duration, file, p);
-            if (t.duration < 0) Fail(file, p + "/duration", "a cross-fade is not negative");
-            t.offset = Number(tj, "offset", 0, file, p);
+            t.duration = Number(tj, "duration", t.duration, file, p, 0, 60, "a cross-fade in seconds");
+            t.offset = Number(tj, "offset", 0, file, p, 0, 1, "a normalised start time");
             if (tj.contains("canTransitionToSelf")) {
                 if (!tj["canTransitionToSelf"].is_boolean()) Fail(file, p + "/canTransitionToSelf", "expected true or false");
                 t.canTransitionToSelf = tj["canTransitionToSelf"].get<bool>();

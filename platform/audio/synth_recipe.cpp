@@ -1,6 +1,8 @@
 // Reading sound recipes (the format is documented in synth.h).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -14,6 +16,18 @@ namespace platform::synth {
 namespace {
 
 using Json = nlohmann::json;
+
+// What a recipe may ask for. A sound of the game lasts seconds; these bounds keep a
+// broken recipe from asking for gigabytes of samples or minutes of rendering.
+constexpr double MAX_SECONDS = 60;       // the whole sound, and any time inside it
+constexpr double MAX_FREQUENCY = 30000;  // Hz
+constexpr size_t MAX_LAYERS = 64;
+constexpr size_t MAX_NOTES = 1000;       // per layer
+constexpr size_t MAX_HARMONICS = 64;
+constexpr int MAX_VOICES = 10000;        // notes times repeats, over the whole recipe
+// Seconds of voices summed over the recipe, each harmonic counted as a voice of its own:
+// ten full-length voices of a 60-second sound.
+constexpr double MAX_VOICE_SECONDS = 600;
 
 // A JSON object being read, with its pointer for error messages.
 class Reader {
@@ -31,12 +45,7 @@ public:
 
     float Number(const char* key, float fallback, float min, float max) const {
         if (!Has(key)) return fallback;
-        const Json& v = At(key);
-        if (!v.is_number()) Fail(Ptr(key), "expected a number");
-        const float f = v.get<float>();
-        if (!(f >= min && f <= max))
-            Fail(Ptr(key), "expected a number from " + Num(min) + " to " + Num(max) + ", found " + Num(f));
-        return f;
+        return static_cast<float>(platform::AssetNumber(At(key), file_, Ptr(key), min, max));
     }
 
     float Pitch(const char* key, float fallback) const {
@@ -46,8 +55,8 @@ public:
 
     float ReadPitch(const Json& v, const std::string& ptr) const {
         if (v.is_number()) {
-            const float f = v.get<float>();
-            if (!(f > 0 && f < 30000)) Fail(ptr, "expected a frequency in Hz above 0");
+            const float f = static_cast<float>(platform::AssetNumber(v, file_, ptr, 0, MAX_FREQUENCY, "a frequency in Hz"));
+            if (f <= 0) Fail(ptr, "expected a frequency in Hz above 0");
             return f;
         }
         if (v.is_string()) {
@@ -82,11 +91,6 @@ public:
     }
 
 private:
-    static std::string Num(float f) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
-        return buf;
-    }
     const Json& j_;
     std::string file_;
     std::string pointer_;
@@ -125,18 +129,21 @@ std::vector<Note> ReadNotes(const Reader& layer) {
     const Json& list = layer.At("notes");
     const std::string ptr = layer.Ptr("notes");
     if (!list.is_array() || list.empty()) layer.Fail(ptr, "expected a list of [time, pitch, length(, volume)]");
+    platform::RequireAtMost(list.size(), MAX_NOTES, layer.File(), ptr, "notes per layer");
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& n = list[i];
         const std::string np = ptr + "/" + std::to_string(i);
-        if (!n.is_array() || n.size() < 3 || n.size() > 4 || !n[0].is_number() || !n[2].is_number() ||
-            (n.size() == 4 && !n[3].is_number()))
+        if (!n.is_array() || n.size() < 3 || n.size() > 4)
             layer.Fail(np, "expected [time, pitch, length] or [time, pitch, length, volume]");
+        const std::string& file = layer.File();
         Note note;
-        note.time = n[0].get<float>();
+        note.time = static_cast<float>(platform::AssetNumber(n[0], file, np + "/0", 0, MAX_SECONDS, "a time in seconds"));
         note.freq = layer.ReadPitch(n[1], np + "/1");
-        note.length = n[2].get<float>();
-        note.volume = n.size() == 4 ? n[3].get<float>() : 1.0f;
-        if (note.time < 0 || note.length <= 0 || note.volume < 0) layer.Fail(np, "times and lengths must be positive");
+        note.length =
+            static_cast<float>(platform::AssetNumber(n[2], file, np + "/2", 0, MAX_SECONDS, "a length in seconds"));
+        if (note.length <= 0) layer.Fail(np + "/2", "a note lasts more than 0 seconds");
+        note.volume = n.size() == 4 ? static_cast<float>(platform::AssetNumber(n[3], file, np + "/3", 0, 10, "a volume"))
+                                    : 1.0f;
         notes.push_back(note);
     }
     return notes;
@@ -167,9 +174,10 @@ Layer ReadLayer(const Json& j, const std::string& file, const std::string& ptr) 
     if (r.Has("harmonics")) {
         const Json& h = r.At("harmonics");
         if (!h.is_array() || h.empty()) r.Fail(r.Ptr("harmonics"), "expected a list of levels");
+        platform::RequireAtMost(h.size(), MAX_HARMONICS, file, r.Ptr("harmonics"), "harmonics");
         for (size_t i = 0; i < h.size(); ++i) {
-            if (!h[i].is_number()) r.Fail(r.Ptr("harmonics") + "/" + std::to_string(i), "expected a number");
-            l.harmonics.push_back(h[i].get<float>());
+            l.harmonics.push_back(static_cast<float>(
+                platform::AssetNumber(h[i], file, r.Ptr("harmonics") + "/" + std::to_string(i), -10, 10, "a level")));
         }
     }
     if (r.Has("vibrato")) {
@@ -199,6 +207,42 @@ Layer ReadLayer(const Json& j, const std::string& file, const std::string& ptr) 
     return l;
 }
 
+// Refuses a layer that would sound past the end of any sound or cost more to render
+// than a whole sound may: its last repeat (at its latest jitter) and its last note
+// are where it ends.
+void CheckLayerCost(const Layer& l, const std::string& file, const std::string& ptr, int& voices,
+                    double& voiceSeconds) {
+    double voiceEnd = l.duration;
+    double perRepeat = l.duration;
+    if (!l.notes.empty()) {
+        voiceEnd = 0;
+        perRepeat = 0;
+        for (const Note& n : l.notes) {
+            voiceEnd = std::max(voiceEnd, static_cast<double>(n.time) + n.length);
+            perRepeat += n.length;
+        }
+    }
+    const double lastRepeat = (l.repeatCount - 1) * static_cast<double>(l.repeatInterval) * (1.0 + l.timeJitter);
+    const double end = l.start + lastRepeat + voiceEnd;
+    char buf[160];
+    if (end > MAX_SECONDS) {
+        std::snprintf(buf, sizeof buf, "this layer sounds until %.6g s; a sound lasts at most %g s", end, MAX_SECONDS);
+        throw SceneError(file, ptr, buf);
+    }
+    voices += l.repeatCount * static_cast<int>(std::max<size_t>(1, l.notes.size()));
+    voiceSeconds += l.repeatCount * perRepeat * (1.0 + static_cast<double>(l.harmonics.size()));
+    if (voices > MAX_VOICES) {
+        std::snprintf(buf, sizeof buf, "the recipe plays more than %d voices (notes times repeats)", MAX_VOICES);
+        throw SceneError(file, ptr, buf);
+    }
+    if (voiceSeconds > MAX_VOICE_SECONDS) {
+        std::snprintf(buf, sizeof buf,
+                      "the recipe's voices sound for %.6g s in all (each harmonic counted); at most %g s",
+                      voiceSeconds, MAX_VOICE_SECONDS);
+        throw SceneError(file, ptr, buf);
+    }
+}
+
 }  // namespace
 
 float NoteFrequency(const std::string& name) {
@@ -222,12 +266,14 @@ float NoteFrequency(const std::string& name) {
         negative = true;
         ++i;
     }
-    if (i >= name.size()) return -1;
+    // Octaves -1 to 10 cover every pitch a listener hears: one or two digits.
+    if (i >= name.size() || name.size() - i > 2) return -1;
     for (; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') return -1;
         octave = octave * 10 + (name[i] - '0');
     }
     if (negative) octave = -octave;
+    if (octave < -1 || octave > 10) return -1;
     const int midi = (octave + 1) * 12 + semitone;  // C4 = 60, A4 = 69
     return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
 }
@@ -243,7 +289,14 @@ Recipe ParseRecipe(const nlohmann::json& j, const std::string& file) {
     if (!r.Has("layers") || !r.At("layers").is_array() || r.At("layers").empty())
         r.Fail("/layers", "a recipe needs a list of layers");
     const Json& layers = r.At("layers");
-    for (size_t i = 0; i < layers.size(); ++i) out.layers.push_back(ReadLayer(layers[i], file, "/layers/" + std::to_string(i)));
+    platform::RequireAtMost(layers.size(), MAX_LAYERS, file, "/layers", "layers");
+    int voices = 0;
+    double voiceSeconds = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const std::string ptr = "/layers/" + std::to_string(i);
+        out.layers.push_back(ReadLayer(layers[i], file, ptr));
+        CheckLayerCost(out.layers.back(), file, ptr, voices, voiceSeconds);
+    }
     if (r.Has("delay")) {
         Reader d(r.At("delay"), file, "/delay", {"time", "feedback", "mix"});
         out.delay.time = d.Number("time", 0.12f, 0.001f, 5);

@@ -11,15 +11,15 @@ namespace {
 
 const char* TypeOf(const Json& j) { return JsonTypeName(j); }
 
+// A script plays at most a day of events, at most this many.
+constexpr double MAX_SECONDS = 86400;
+constexpr size_t MAX_EVENTS = 100000;
+
 Vec2 ReadFraction(const Json& j, const std::string& file, const std::string& ptr) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-        throw SceneError(file, ptr, "expected [x, y] as fractions of the screen");
-    }
-    const Vec2 v{j[0].get<float>(), j[1].get<float>()};
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) {
-        throw SceneError(file, ptr, "a position is a fraction of the screen, from 0 to 1");
-    }
-    return v;
+    if (!j.is_array() || j.size() != 2) throw SceneError(file, ptr, "expected [x, y] as fractions of the screen");
+    const char* what = "a fraction of the screen";
+    return Vec2{static_cast<float>(AssetNumber(j[0], file, ptr + "/0", 0, 1, what)),
+                static_cast<float>(AssetNumber(j[1], file, ptr + "/1", 0, 1, what))};
 }
 
 InputScriptEvent ParseEvent(const Json& e, const std::string& file, const std::string& ptr) {
@@ -32,9 +32,7 @@ InputScriptEvent ParseEvent(const Json& e, const std::string& file, const std::s
         const std::string kptr = ptr + "/" + key;
         const Json& v = it.value();
         if (key == "t") {
-            if (!v.is_number()) throw SceneError(file, kptr, std::string("expected seconds, found ") + TypeOf(v));
-            ev.t = v.get<double>();
-            if (!std::isfinite(ev.t) || ev.t < 0) throw SceneError(file, kptr, "a time is 0 or more seconds");
+            ev.t = AssetNumber(v, file, kptr, 0, MAX_SECONDS, "a time in seconds");
             hasTime = true;
             continue;
         }
@@ -83,6 +81,7 @@ InputScript ParseInputScript(const Json& json, const std::string& file) {
         if (it.key() != "events") throw SceneError(file, "/" + it.key(), "unknown key \"" + it.key() + "\"");
         const Json& list = it.value();
         if (!list.is_array()) throw SceneError(file, "/events", std::string("expected a list, found ") + TypeOf(list));
+        RequireAtMost(list.size(), MAX_EVENTS, file, "/events", "events");
         for (size_t i = 0; i < list.size(); ++i) {
             script.events.push_back(ParseEvent(list[i], file, "/events/" + std::to_string(i)));
         }

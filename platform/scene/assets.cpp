@@ -1,6 +1,11 @@
 #include "platform/scene/assets.h"
 
+#include "platform/scene/fields.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -254,6 +259,33 @@ void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed,
         bool known = false;
         for (const char* a : allowed) known = known || it.key() == a;
         if (!known) throw SceneError(file, pointer + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+    }
+}
+
+namespace {
+std::string ShortNumber(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+}  // namespace
+
+double AssetNumber(const Json& j, const std::string& file, const std::string& pointer, double min, double max,
+                   const char* what) {
+    if (!j.is_number()) throw SceneError(file, pointer, std::string("expected ") + what + ", found " + JsonTypeName(j));
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max() || d < min || d > max) {
+        throw SceneError(file, pointer, std::string("expected ") + what + " from " + ShortNumber(min) + " to " +
+                                            ShortNumber(max) + ", found " + j.dump());
+    }
+    return d;
+}
+
+void RequireAtMost(size_t count, size_t most, const std::string& file, const std::string& pointer,
+                   const char* what) {
+    if (count > most) {
+        throw SceneError(file, pointer, "at most " + std::to_string(most) + " " + what + " in one file, found " +
+                                            std::to_string(count));
     }
 }
 

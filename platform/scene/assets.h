@@ -40,6 +40,16 @@ Json ParseJsonText(const std::string& text, const std::string& shownPath);
 void RequireKnownKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& file,
                       const std::string& pointer);
 
+// For asset loaders that read numbers by hand (clips, controllers, sound recipes,
+// input scripts): `j` as a number from `min` to `max` (finite, inside the float
+// range), or a SceneError naming the file and the pointer. `what` names the value
+// in the message ("a key time", "a volume").
+double AssetNumber(const Json& j, const std::string& file, const std::string& pointer, double min, double max,
+                   const char* what = "a number");
+// A SceneError when a list of `count` entries is longer than a file may ask for.
+void RequireAtMost(size_t count, size_t most, const std::string& file, const std::string& pointer,
+                   const char* what);
+
 class Assets {
 public:
     // The folder asset paths are relative to. Unless set: the installed game's

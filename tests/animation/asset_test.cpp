@@ -61,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "/transitions/0", "conditions or an exit time"},
         BadFile{R"({"states": [)" IDLE R"(], "speed": 2})", "/speed", "unknown key"},
         BadFile{R"({"states": [{"name": "Run", "clip": "animation/clips/run.json", "speedParameter": "MoveSpeed"}]})",
-                "/states/0/speedParameter", "no float parameter"}));
+                "/states/0/speedParameter", "no float parameter"},
+        BadFile{R"({"states": [)" IDLE "," RUN R"(], "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1e39}]})",
+                "/transitions/0/exitTime", "from 0 to 1000"},
+        BadFile{R"({"states": [)" IDLE "," RUN R"(], "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1,
+                "duration": -0.1}]})", "/transitions/0/duration", "cross-fade"},
+        BadFile{R"({"parameters": [{"name": "Speed", "type": "float", "default": 1e39}], "states": [)" IDLE "]}",
+                "/parameters/0/default", "found 1e+39"}));
 
 class BadClipTest : public ::testing::TestWithParam<BadFile> {};
 
@@ -89,7 +95,39 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"length": 1, "bones": {"head": {"twist": []}}})", "/bones/head/twist", "unknown key"},
         BadFile{R"({"length": 1, "events": [{"time": 0.5}]})", "/events/0/method", "name of a method"},
         BadFile{R"({"length": 1, "events": [{"time": 0.5, "method": "Hit", "int": "Left"}]})", "/events/0/int",
-                "whole number"}));
+                "whole number"},
+        // One number beyond the float range would make every pose of the clip infinite.
+        BadFile{R"({"length": 1, "bones": {"head": {"rotation": [[0, [1e39, 0, 0]]]}}})",
+                "/bones/head/rotation/0/1/0", "found 1e+39"},
+        BadFile{R"({"length": 1, "bones": {"head": {"position": [[0, [0, 0, 1e6]]]}}})",
+                "/bones/head/position/0/1/2", "position in metres"},
+        BadFile{R"({"length": 1e39})", "/length", "length in seconds"},
+        BadFile{R"({"length": 1, "rootMotion": [[0, [0, 0, 0]], [1e39, [0, 0, 2]]]})", "/rootMotion/1/0",
+                "normalised key time"}));
+
+// A file may not ask for more keys, bones or events than any figure needs.
+TEST(Clip, RefusesMoreThanAFigureNeeds) {
+    Json keys = Json::array();
+    for (int i = 0; i <= 1024; ++i) keys.push_back(Json::array({i / 1024.0, Json::array({0, 0, 0})}));
+    Json bones = Json::object();
+    for (int i = 0; i <= 256; ++i) bones["b" + std::to_string(i)] = {{"rotation", Json::array({keys[0]})}};
+    Json events = Json::array();
+    for (int i = 0; i <= 256; ++i) events.push_back({{"time", 0.5}, {"method", "Hit"}});
+    const std::pair<Json, const char*> cases[] = {
+        {{{"length", 1}, {"bones", {{"head", {{"rotation", keys}}}}}}, "/bones/head/rotation"},
+        {{{"length", 1}, {"bones", bones}}, "/bones"},
+        {{{"length", 1}, {"events", events}}, "/events"},
+    };
+    for (const auto& [json, pointer] : cases) {
+        try {
+            AnimationClip::FromJson(json, "animation/clips/big.json");
+            ADD_FAILURE() << "accepted a clip too big at " << pointer;
+        } catch (const SceneError& e) {
+            EXPECT_EQ(e.Pointer(), pointer);
+            EXPECT_NE(e.Message().find("at most"), std::string::npos) << e.what();
+        }
+    }
+}
 
 // --- Sampling
 

@@ -87,6 +87,18 @@ TEST(Synth, BrokenRecipesNameTheirPointer) {
         {R"({"layers": [{"wave": "sine", "notes": [[0, "Q4", 0.1]]}]})", "/layers/0/notes/0/1"},
         {R"({"loop": true, "layers": [{"wave": "sine"}]})", "/length"},
         {R"({"layers": [{"wave": "sine"}], "delay": {"feedback": 2}})", "/delay/feedback"},
+        // Numbers beyond what a float holds, and note names whose octave would overflow.
+        {R"({"layers": [{"wave": "sine", "volume": 1e39}]})", "/layers/0/volume"},
+        {R"({"layers": [{"wave": "sine", "notes": [[0, "C4", 0.1, 1e39]]}]})", "/layers/0/notes/0/3"},
+        {R"({"layers": [{"wave": "sine", "notes": [[0, "C99999999999", 0.1]]}]})", "/layers/0/notes/0/1"},
+        {R"({"layers": [{"wave": "sine", "freq": "A11"}]})", "/layers/0/freq"},
+        // Recipes inside every single range that would still ask for gigabytes or minutes.
+        {R"({"layers": [{"wave": "sine", "notes": [[100000, "C4", 0.1]]}]})", "/layers/0/notes/0/0"},
+        {R"({"sampleRate": 96000, "layers": [{"wave": "sine", "duration": 60,
+            "repeat": {"count": 1000, "interval": 60}}]})", "/layers/0"},
+        {R"({"layers": [{"wave": "sine", "start": 50, "duration": 20}]})", "/layers/0"},
+        {R"({"layers": [{"wave": "sine", "duration": 0.5, "harmonics": [1, 1, 1, 1, 1, 1, 1, 1],
+            "repeat": {"count": 200, "interval": 0.25}}]})", "/layers/0"},
     };
     for (const auto& c : cases) {
         try {
