@@ -1,11 +1,13 @@
 #include "game/core/gamemanager.h"
 
 #include "game/characters/enemy_controller.h"
+#include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/level_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/ui_controller.h"
+#include "game/presentation/ui_fade_controller.h"
 #include "game/weapons/cannon.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
@@ -20,6 +22,7 @@ void Gamemanager::Describe(platform::FieldTable<Gamemanager>& t) {
     t.Field("objectPooler", &Gamemanager::objectPooler)
         .Field("saveController", &Gamemanager::saveController)
         .Field("windelay", &Gamemanager::windelay, platform::AtLeast(0))
+        .Field("levelTimeLimit", &Gamemanager::levelTimeLimit, platform::Between(30, 3600))
         .Method("StartGame", &Gamemanager::StartGame)
         .Method("WinGame", &Gamemanager::WinGame);
 }
@@ -54,6 +57,23 @@ void Gamemanager::StartGame() {
     _failReported = false;
     AnalyticsLevelStart();
     StartRoutine(LevelStart());
+    StopRoutine(levelTimer_);
+    if (LevelManager* level = LevelManager::Instance()) levelTimer_ = StartRoutine(LevelTimeLimit(level));
+}
+
+// A level that is still being played long past any level's length has been broken
+// by its data (a crowd that never arrives, a player who never stops): it ends as a
+// loss, with a line saying why, and the level starts again.
+platform::Routine Gamemanager::LevelTimeLimit(platform::Ref<LevelManager> level) {
+    co_await platform::WaitSeconds(levelTimeLimit);
+    const LevelOutcomes* outcomes = GetWorld().Service<LevelOutcomes>();
+    if (!level.Get() || (outcomes && outcomes->Ending())) co_return;  // another level, or this one ended
+    platform::Log::Error("Gamemanager: " + LevelName(true) + " is still running " +
+                         std::to_string(static_cast<int>(levelTimeLimit)) +
+                         " s after Play, far past any level's length: it ends as a loss");
+    RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Lost);
+    AnalyticsLevelFail();
+    if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, true);
 }
 
 platform::Routine Gamemanager::LevelStart() {

@@ -20,12 +20,18 @@
 
 namespace game {
 
+class LevelManager;
+
 class Gamemanager : public platform::Component {
 public:
     // --- Scene values (those of the first level scene hold for the whole run)
     platform::TemplateRef objectPooler;    // carries the ObjectPoolManager
     platform::TemplateRef saveController;  // carries the SaveController
     float windelay = 2.0f;                 // seconds of scaled time from a win to the fade to the next level
+    // Seconds of scaled time from Play after which a level that has not ended is lost:
+    // every level ends within a minute or two, so only broken data gets this far,
+    // and the player gets the level again instead of an empty road for ever.
+    float levelTimeLimit = 300.0f;
 
     static constexpr int TARGET_FRAME_RATE = 60;
     // Seconds of scaled time from StartGame until the player and the crowd run.
@@ -51,6 +57,7 @@ private:
     bool _failReported = false;  // this level's loss has been reported
     platform::Routine LevelStart();
     platform::Routine WinRoutine();
+    platform::Routine LevelTimeLimit(platform::Ref<LevelManager> level);
     static std::string LevelName(bool prefixed);
 
     // --- Calls into the level's actors.
@@ -63,6 +70,7 @@ private:
     // WinGame of the player: the dance, the confetti and AnalyticsLevelComplete.
     void CelebratePlayer();
 
+    platform::RoutineHandle levelTimer_;
     static inline KeptInstance<Gamemanager> instance_;
 };
 

@@ -1,6 +1,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
+#include "game/characters/level_outcomes.h"
 #include "game/core/attribution_instancer.h"
 #include "game/core/audio_manager.h"
 #include "game/core/gamemanager.h"
@@ -11,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/services/analytics.h"
 #include "platform/services/attribution.h"
+#include "platform/services/log.h"
 #include "tests/game/core_run.h"
 
 using namespace game;
@@ -108,6 +110,29 @@ TEST(Gamemanager, QuittingSavesTheCoinsShownButNoLevelBeforeTheResumeCheckKeptTh
     run.Engine().Quit();
     EXPECT_EQ(SaveController::Instance()->Coin(), 5);
     EXPECT_EQ(SaveController::Instance()->Level(), 0);  // the scene never passed the resume check
+}
+
+// A level whose data keeps it from ever ending (here: nobody in it can win or lose)
+// is lost once it has run far past any level's length, and played again.
+TEST(Gamemanager, ALevelThatNeverEndsIsLostOnceItRunsFarPastAnyLevelsLength) {
+    GameRun run(game_test::AtLevel(game_test::LEVEL_7));
+    run.Frames(40);
+    Gamemanager::Instance()->levelTimeLimit = 30;
+    platform::Log::Capture log;
+    run.Named("Play")->GetComponent<platform::UiButton>()->Click();
+    run.Frames(29 * 60);
+    ASSERT_EQ(Events(run).size(), 2u) << "the level ended by itself: the fixture no longer shows the fault";
+    run.Frames(61);
+    const EventList events = Events(run);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], (std::pair<std::string, std::string>{"fail", "Level_7"}));
+    ASSERT_NE(run.World().Service<LevelOutcomes>()->Ending(), nullptr);
+    EXPECT_EQ(run.World().Service<LevelOutcomes>()->Ending()->outcome, LevelOutcomes::Outcome::Lost);
+    EXPECT_TRUE(log.Contains("Level_7 is still running 30 s after Play"));
+    run.Frames(60);
+    run.FinishLoad();
+    EXPECT_EQ(run.BuildIndex(), game_test::LEVEL_7);  // the same level again
+    EXPECT_EQ(UiController::Instance()->gameStatus, GameStatus::Menu);
 }
 
 struct WinCase {
