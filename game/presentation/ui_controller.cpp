@@ -1,5 +1,8 @@
 #include "game/presentation/ui_controller.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "game/boss/boss.h"
 #include "game/characters/level_outcomes.h"
 #include "game/core/gamemanager.h"
@@ -9,6 +12,7 @@
 #include "game/presentation/ui_fade_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/world.h"
+#include "platform/services/log.h"
 #include "platform/tween/tweens.h"
 #include "platform/ui/ui_rect.h"
 
@@ -252,7 +256,16 @@ void UiController::ChangeCoin(int amount) {
             coinLoaded_ = true;
         }
     }
-    coin += amount;
+    // A total at the most an int holds stays there (said once) rather than wrapping
+    // round to a debt of two billion, which the store would keep.
+    int64_t total = static_cast<int64_t>(coin) + amount;
+    if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min()) {
+        total = total > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+        if (!coinLimitSaid_) platform::Log::Warn("UiController: the coin total stays at " + std::to_string(total) +
+                                                 ", the most it can hold");
+        coinLimitSaid_ = true;
+    }
+    coin = static_cast<int>(total);
     if (coinText) coinText->SetText(std::to_string(coin));
     SaveAll();
 }

@@ -111,6 +111,7 @@ private:
 
     static inline SceneInstance<UiController> instance_;
     platform::RoutineHandle _tutorialClose;
+    bool coinLimitSaid_ = false;  // the line about a total at its limit was written
     bool coinLoaded_ = false;  // `coin` holds the saved total (plus what was earned since)
     bool _pauseButtonWanted = true;  // the last TogglePauseButton: false once the level has ended
     bool _loseRestart = true;        // what the lose banner's button does

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "game/presentation/ui_fade_controller.h"
+#include "platform/services/log.h"
 #include "platform/services/save_store.h"
 #include "tests/game/core_run.h"
 
@@ -118,6 +121,22 @@ TEST(Progress, CoinsEarnedBeforeTheInterfaceReadTheTotalAddToIt) {
     EXPECT_EQ(Read(data.Path()).coins, before + 2);
     run.Frames(2);
     EXPECT_EQ(game::UiController::Instance()->coin, Read(data.Path()).coins);
+}
+
+// A total near the most an int holds stops there: it never wraps round to a debt.
+TEST(Progress, CoinsStopAtTheMostATotalHoldsAndSaySoOnce) {
+    TempDir data;
+    Seed(data.Path(), {std::numeric_limits<int>::max() - 10, 9});
+    GameRun run(Launch(data));
+    run.Frames(120);
+    platform::Log::Capture log;
+    game::UiController::Instance()->ChangeCoin(20);
+    game::UiController::Instance()->ChangeCoin(20);
+    EXPECT_EQ(game::UiController::Instance()->coin, std::numeric_limits<int>::max());
+    EXPECT_EQ(Read(data.Path()).coins, std::numeric_limits<int>::max());
+    EXPECT_EQ(log.Count("the most it can hold"), 1u);
+    game::UiController::Instance()->ChangeCoin(-100);  // a purchase still spends from the top
+    EXPECT_EQ(Read(data.Path()).coins, std::numeric_limits<int>::max() - 100);
 }
 
 }  // namespace game_test
