@@ -1,9 +1,13 @@
 #include "game/tools/level_checks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <glm/geometric.hpp>
+#include <unordered_map>
+#include <vector>
 
 #include "game/boss/boss.h"
 #include "game/characters/end_zone.h"
@@ -214,17 +218,57 @@ struct BurstReach {
     int enemies = 0;
     int coins = 0;
 };
+// Linear in the level's size: the centres sit in a grid of cells one range wide, so a
+// burst around any of them reaches only its own cell and the 26 around it, and a cell
+// whose neighbourhood holds no more than the best found so far is not counted at all
+// (that keeps a heap of coins at one spot linear too).
 BurstReach MostInOneBurst(const LevelScan& s, float range) {
-    std::vector<platform::Vec3> centres;
-    for (auto* e : s.enemies) centres.push_back(e->Object().Position());
-    for (auto* c : s.coins) centres.push_back(c->Object().Position());
+    struct Point {
+        platform::Vec3 at;
+        bool enemy;
+    };
+    std::vector<Point> points;
+    points.reserve(s.enemies.size() + s.coins.size());
+    for (auto* e : s.enemies) points.push_back({e->Object().Position(), true});
+    for (auto* c : s.coins) points.push_back({c->Object().Position(), false});
+
+    const float cell = std::max(range, 1e-3f);
+    // Far-off cells are clamped together: that costs only speed, the distance test stays exact.
+    const auto index = [cell](float v) {
+        return static_cast<int64_t>(std::clamp(std::floor(v / cell), -1048576.0f, 1048576.0f));
+    };
+    const auto key = [](int64_t x, int64_t y, int64_t z) { return ((x * 2097169) + y) * 2097169 + z; };
+    std::unordered_map<int64_t, std::vector<size_t>> cells;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const platform::Vec3& p = points[i].at;
+        cells[key(index(p.x), index(p.y), index(p.z))].push_back(i);
+    }
     BurstReach best;
-    for (const auto& centre : centres) {
-        BurstReach r;
-        for (auto* e : s.enemies) r.enemies += glm::distance(e->Object().Position(), centre) <= range ? 1 : 0;
-        for (auto* c : s.coins) r.coins += glm::distance(c->Object().Position(), centre) <= range ? 1 : 0;
-        best.enemies = std::max(best.enemies, r.enemies);
-        best.coins = std::max(best.coins, r.coins);
+    std::vector<size_t> near;
+    for (const auto& [k, members] : cells) {
+        const platform::Vec3& first = points[members.front()].at;
+        const int64_t cx = index(first.x), cy = index(first.y), cz = index(first.z);
+        near.clear();
+        BurstReach bound;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(key(cx + dx, cy + dy, cz + dz));
+                    if (it == cells.end()) continue;
+                    for (size_t j : it->second) {
+                        near.push_back(j);
+                        (points[j].enemy ? bound.enemies : bound.coins) += 1;
+                    }
+                }
+        if (bound.enemies <= best.enemies && bound.coins <= best.coins) continue;
+        for (size_t i : members) {
+            BurstReach r;
+            for (size_t j : near) {
+                if (glm::distance(points[j].at, points[i].at) <= range) (points[j].enemy ? r.enemies : r.coins) += 1;
+            }
+            best.enemies = std::max(best.enemies, r.enemies);
+            best.coins = std::max(best.coins, r.coins);
+        }
     }
     return best;
 }
