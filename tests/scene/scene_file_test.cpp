@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// A ten-megabyte tag is quoted back in a line of its start and its end, not in ten megabytes.
+TEST_F(SceneFiles, AHugeValueInAnErrorKeepsItsStartAndItsEnd) {
+    const platform::SceneError e("scenes/big.json", "/objects/0/tag",
+                                 "\"" + std::string(10'000'000, 'T') + "\" is not in project.json");
+    EXPECT_LT(std::string(e.what()).size(), 700u);
+    EXPECT_THAT(e.Message(), ::testing::StartsWith("\"TTT"));
+    EXPECT_THAT(e.Message(), ::testing::EndsWith("is not in project.json"));
+    EXPECT_THAT(e.Message(), ::testing::HasSubstr("characters ...]"));
+    EXPECT_EQ(e.Pointer(), "/objects/0/tag");
+}
+
 TEST_F(SceneFiles, ProjectSettingsGiveTagsLayersAndTheCollisionMatrix) {
     auto project = platform::ProjectSettings::Current();
     EXPECT_TRUE(project->HasTag("Player"));
