@@ -115,8 +115,12 @@ void PlayerController::Movement() {
 }
 
 void PlayerController::HandleInput() {
-    if (PointerOverInterface()) return;
+    // A touch on the interface is the interface's; an aim once begun is the throw's to
+    // its release, wherever the finger is then: a prompt closing under the finger brings
+    // the pause button back beneath it, and the runner must not stay frozen in the aim.
+    if (PointerOverInterface() && !_aiming) return;
     if (PointerHeld()) {
+        _aiming = true;
         if (platform::AudioSource* a = audioSource.Get(); a && a->IsPlaying()) a->Stop();
         ChangeCharacterstatus(CharacterStatus::Idle);
         if (UiController* ui = UiController::Instance(); ui && ui->tutorial) ui->CloseTutorial();
@@ -126,6 +130,7 @@ void PlayerController::HandleInput() {
     }
     if (PointerPressed()) StopRoutine(_fastMoveRoutine);
     if (PointerReleased()) {
+        _aiming = false;
         _canFire = false;
         SetTrajectory(false);
         ChangeCharacterstatus(CharacterStatus::Firing);

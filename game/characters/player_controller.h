@@ -33,6 +33,7 @@ public:
     float fireRateDelay = 0.6f;                      // seconds after the throw before the next charge
     float defaultFireForce = 300;                    // recorded from fireForce before the first frame
     bool _canFire = true;
+    bool _aiming = false;  // a held touch is charging a throw: its release throws wherever it is
     bool FreezeFire = false;  // the last enemy fell: no more input
     bool ChaseMode = false;
     float fastChaseSpeed = 8;

@@ -73,8 +73,9 @@ void Cannon::DropCharge() {
 void Cannon::HandleInput() {
     const auto* input = GetWorld().Service<platform::Input>();
     if (!input) return;
-    // A press on a button (pause, say) is the interface's, not a shot.
-    if (const auto* ui = GetWorld().Service<platform::Ui>(); ui && ui->IsPointerOverInterface()) return;
+    // A press on a button (pause, say) is the interface's, not a shot; a charge once begun
+    // is the shot's to its release, also when the finger ends on a button.
+    if (const auto* ui = GetWorld().Service<platform::Ui>(); ui && ui->IsPointerOverInterface() && !firing) return;
 
     if (input->PointerHeld()) {
         if (!firing) TiltBarrel(CHARGE_TILT);

@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuLineCase{"scenes/level_06.json", "GUARD THE CANNON AND BRING DOWN THE BOSS"},
                       MenuLineCase{"scenes/level_11.json", "STOP THE CROWD BEFORE THE TRUCK LEAVES"}));
 
+// A tap on the corner where the pause button hides while the first-throw prompt is up:
+// the prompt closes and the pause button comes back under the finger, which must not
+// keep the runner in the aim pose with its arc up. The tap throws, as a tap on the road does.
+TEST(TutorialPrompt, ACornerTapDuringItLeavesNoRunnerFrozenInTheAim) {
+    RealLevel level("scenes/level_01.json");
+    level.TapPlay();
+    const platform::Vec2 corner = LevelUi().pauseButton->GetComponent<platform::UiRect>()->ScreenRect().Center();
+    for (int i = 0; i < 60 * 10 && !LevelUi().tutorial; ++i) level.Frames(1);
+    ASSERT_TRUE(LevelUi().tutorial) << "level 1 teaches the first throw";
+    ASSERT_FALSE(LevelUi().pauseButton->ActiveSelf());
+    level.Engine().Get<platform::Input>()->InjectTap(corner);
+    level.RealSeconds(1.5);
+    PlayerController* player = PlayerController::Instance();
+    EXPECT_FALSE(LevelUi().tutorial);
+    EXPECT_FALSE(player->TrajectoryParent->ActiveSelf()) << "the arc stays up";
+    EXPECT_EQ(player->characterStatus, CharacterStatus::Moving) << "the runner stands in the aim pose";
+    EXPECT_FALSE(LevelUi().pausePanel->ActiveSelf()) << "the tap paused the game";
+}
+
 // A lost level says what happened and offers the way on: the same level again, or the
 // next one after a lost bonus level, at once, while the fade would also get there.
 TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
