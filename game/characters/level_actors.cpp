@@ -2,6 +2,7 @@
 
 #include "game/boss/boss.h"
 #include "game/weapons/cannon.h"
+#include "platform/ui/ui_slider.h"
 
 namespace game {
 
@@ -36,6 +37,10 @@ platform::SceneObject* LevelActors::BossObject() {
 }
 void LevelActors::MoveBoss() {
     if (Boss* b = Boss::Instance()) b->Move();
+}
+void LevelActors::HideBossBar() {
+    Boss* b = Boss::Instance();
+    if (platform::UiSlider* bar = b ? b->healthBar.Get() : nullptr) bar->Object().SetActive(false);
 }
 
 }  // namespace game

@@ -21,6 +21,8 @@ struct LevelActors {
     static bool HasBoss();
     static platform::SceneObject* BossObject();
     static void MoveBoss();
+    // The boss's bar off: the lose view shows the fall, not the fight.
+    static void HideBossBar();
 };
 
 }  // namespace game

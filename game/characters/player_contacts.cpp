@@ -80,6 +80,7 @@ void PlayerController::Die(bool boss) {
     SceneObject* cause = boss ? LevelActors::BossObject()
                               : (LevelActors::CannonDestroyed() ? LevelActors::CannonObject() : nullptr);
     if (CameraController* cam = CameraController::Instance()) cam->FrameFall(fallen, cause, 0.5f);
+    LevelActors::HideBossBar();
     if (UiFadeController* fade = UiFadeController::Instance()) {
         const LevelManager* level = LevelManager::Instance();
         const bool restart = !(level && level->BONUS_LEVEL);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "game/boss/boss.h"
@@ -12,6 +18,9 @@
 #include "game/core/gamemanager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/cannon.h"
+#include "game/weapons/upgrade_wall.h"
+#include "platform/camera/camera.h"
+#include "platform/camera/camera_rig.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "tests/game/core_run.h"
@@ -57,6 +66,49 @@ struct RealLevel : GameRun {
     SceneObject* BossBar() { return Named("BossHealth"); }
 };
 
+
+// Where a box of the world falls on the screen: the pixel rectangle around its corners.
+platform::PixelRect OnScreen(const platform::Camera& cam, const platform::Mat4& box) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const platform::Vec3 corner((i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f);
+        const platform::Vec3 p = cam.WorldToScreen(platform::Vec3(box * platform::Vec4(corner, 1)));
+        if (p.z <= 0) return {};  // behind the eye
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+bool Overlap(const platform::PixelRect& a, const platform::PixelRect& b) {
+    if (a.IsEmpty() || b.IsEmpty()) return false;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+std::string Describe(const platform::PixelRect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.width)) +
+           "x" + std::to_string(int(r.height));
+}
+// What the interface must leave in sight: the runner (a box of its figure) and every gate on the screen.
+std::vector<std::pair<std::string, platform::PixelRect>> PlayerAndGates(GameRun& run) {
+    const platform::Camera& cam = *run.World().Service<platform::CameraRig>()->Main();
+    std::vector<std::pair<std::string, platform::PixelRect>> out;
+    const SceneObject& player = PlayerController::Instance()->Object();
+    const platform::Mat4 figure = glm::translate(platform::Mat4(1), player.Position() + platform::Vec3(0, 0.95f, 0)) *
+                                  glm::scale(platform::Mat4(1), platform::Vec3(0.9f, 1.9f, 0.6f));
+    out.emplace_back("the player", OnScreen(cam, figure));
+    for (UpgradeWall* gate : run.World().FindAll<UpgradeWall>())
+        out.emplace_back(gate->Object().name, OnScreen(cam, gate->Object().LocalToWorld()));
+    return out;
+}
+// Each shown label or plate of `names` stands clear of the runner and the gates.
+void ExpectClear(RealLevel& level, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        SceneObject* o = level.Named(name);
+        ASSERT_NE(o, nullptr) << name;
+        if (!level.Shown(o)) continue;
+        const platform::PixelRect r = o->GetComponent<platform::UiRect>()->ScreenRect();
+        for (const auto& [what, box] : PlayerAndGates(level))
+            EXPECT_FALSE(Overlap(r, box)) << name << " " << Describe(r) << " covers " << what << " " << Describe(box);
+    }
+}
 }  // namespace
 
 struct MenuLineCase {
@@ -94,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuLineCase{"scenes/level_04.json", "GUARD THE CANNON AND BRING DOWN THE BOSS"},
                       MenuLineCase{"scenes/level_06.json", "GUARD THE CANNON AND BRING DOWN THE BOSS"},
                       MenuLineCase{"scenes/level_11.json", "STOP THE CROWD BEFORE THE TRUCK LEAVES"}));
+
+class LevelScreens : public ::testing::TestWithParam<int> {};
+
+// The menu's plate, its line and the hint, and the first-throw prompt, leave the runner and
+// the gates in sight: the gates' numbers are what a player reads to aim.
+TEST_P(LevelScreens, TheMenuAndThePromptsLeaveThePlayerAndTheGatesInSight) {
+    char scene[32];
+    std::snprintf(scene, sizeof scene, "scenes/level_%02d.json", GetParam());
+    RealLevel level(scene);
+    ExpectClear(level, {"Title", "Tagline", "HowToPlay"});
+    level.TapPlay();
+    for (int i = 0; i < 60 * 12 && !LevelUi().tutorial && !PlayerController::Instance()->dead; ++i) level.Frames(1);
+    if (LevelUi().tutorial) {
+        level.RealSeconds(0.2);  // grown
+        ExpectClear(level, {"Tutorial"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScreens, ::testing::Range(1, 21));
 
 // A tap on the corner where the pause button hides while the first-throw prompt is up:
 // the prompt closes and the pause button comes back under the finger, which must not
@@ -153,6 +224,57 @@ TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
         EXPECT_EQ(level.BuildIndex(), index + c.moveBy);
         EXPECT_FALSE(LevelUi().LoseBannerShown());
     }
+}
+
+// The contrast of two opaque colours (relative luminance, as readability guides measure it).
+double Contrast(const platform::Color& a, const platform::Color& b) {
+    const auto lum = [](const platform::Color& c) {
+        const auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+platform::Color Over(const platform::Color& top, const platform::Color& under) {
+    const float a = top.a;
+    return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+}
+
+// The menu's plate, line and hint, the first-throw prompt and the boss's name read at 4.5:1 or
+// better against their plates, whatever the world behind the plate shows (white sky to black).
+TEST(InterfaceText, ReadsOverAnyWorld) {
+    RealLevel level("scenes/level_16.json");
+    SceneObject* canvas = level.Named("Canvas");
+    SceneObject* menu = canvas->Find("Menu");
+    level.TapPlay();  // the boss's bar comes up with the game
+    const std::pair<const char*, SceneObject*> labels[] = {
+        {"the level's plate", menu->Find("Title")},
+        {"the level's line", menu->Find("Tagline/Label")},
+        {"the hint", menu->Find("HowToPlay/Label")},
+        {"the tutorial prompt", canvas->Find("Tutorial")},
+        {"the boss's name", level.BossBar()->Find("Label/Text")}};
+    for (const auto& [name, o] : labels) {
+        ASSERT_NE(o, nullptr) << name;
+        const auto* text = o->GetComponent<platform::UiText>();
+        const platform::UiImage* plate = o->GetComponent<platform::UiImage>();
+        if (!plate) plate = o->Parent()->GetComponent<platform::UiImage>();
+        ASSERT_TRUE(text && plate) << name;
+        for (const platform::Color world : {platform::Color::White(), platform::Color{0, 0, 0, 1}}) {
+            const platform::Color behind = Over(plate->color, world);
+            EXPECT_GE(Contrast(Over(text->color, behind), behind), 4.5) << name;
+        }
+    }
+}
+
+// The lose view shows the fall: the boss's bar across the top goes with the fight.
+TEST(LoseView, HidesTheBossBar) {
+    RealLevel level("scenes/level_16.json");
+    level.TapPlay();
+    level.RealSeconds(1);
+    ASSERT_TRUE(level.Shown(level.BossBar()));
+    PlayerController::Instance()->Die(true);
+    level.Frames(1);
+    EXPECT_FALSE(level.Shown(level.BossBar()));
 }
 
 // A player hit after the level is won (a falling boss's touch) has still won: no banner.
