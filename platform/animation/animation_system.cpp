@@ -1,6 +1,8 @@
 #include "platform/animation/animation_system.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/animator.h"
@@ -21,6 +23,80 @@ Animation::~Animation() = default;
 
 void Animation::Add(Animator& animator) {
     if (std::find(live_.begin(), live_.end(), &animator) == live_.end()) live_.push_back(&animator);
+    poseBones_ = std::max(poseBones_, animator.BoneCount());
+    MakeRoomForPoses();
+}
+
+void Animation::MakeRoomForPoses() {
+    // Made while animators join (a level's load), so that a running level's passes allocate nothing.
+    const size_t wanted = 2 * live_.size();
+    if (reservedBones_ < poseBones_) {
+        reservedBones_ = poseBones_;
+        for (auto& pose : poses_) {
+            pose->position.reserve(poseBones_);
+            pose->rotation.reserve(poseBones_);
+            pose->scale.reserve(poseBones_);
+        }
+    }
+    while (poses_.size() < wanted) {
+        auto pose = std::make_unique<RigPose>();
+        pose->position.reserve(poseBones_);
+        pose->rotation.reserve(poseBones_);
+        pose->scale.reserve(poseBones_);
+        poses_.push_back(std::move(pose));
+    }
+    if (table_.size() < 2 * wanted) {
+        // Poses already handed out this pass stay where they are; only the table is new.
+        table_.assign(std::bit_ceil(std::max<size_t>(2 * wanted, 16)), PoseEntry{});
+        posesUsed_ = inPass_ ? poses_.size() : 0;
+    }
+}
+
+void Animation::NextPass() {
+    if (++pass_ == 0) {
+        // Once in four billion passes: the old stamps could read as current.
+        std::fill(table_.begin(), table_.end(), PoseEntry{});
+        pass_ = 1;
+    }
+}
+
+std::shared_ptr<const RigShape> Animation::ShareShape(std::shared_ptr<const RigShape> shape) {
+    // Shapes no animator holds any more go; this pass's poses of them go with them.
+    const auto unused = std::remove_if(shapes_.begin(), shapes_.end(),
+                                       [](const std::shared_ptr<const RigShape>& s) { return s.use_count() == 1; });
+    if (unused != shapes_.end()) {
+        shapes_.erase(unused, shapes_.end());
+        NextPass();
+    }
+    for (const auto& known : shapes_) {
+        if (known->SameAs(*shape)) return known;
+    }
+    shapes_.push_back(shape);
+    return shape;
+}
+
+const RigPose* Animation::SharedPose(const RigShape& shape, int state, float u) {
+    if (!inPass_ || table_.empty()) return nullptr;
+    uint32_t phase;
+    std::memcpy(&phase, &u, sizeof phase);
+    uint64_t h = reinterpret_cast<uintptr_t>(&shape);
+    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(state)) << 32) | phase;
+    h *= 0x9E3779B97F4A7C15ull;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = static_cast<size_t>(h >> 32) & mask;; i = (i + 1) & mask) {
+        PoseEntry& e = table_[i];
+        if (e.pass != pass_) {
+            if (posesUsed_ >= poses_.size()) return nullptr;
+            e = PoseEntry{&shape, state, phase, pass_, poses_[posesUsed_++].get()};
+            SampleRigPose(shape, state, u, *e.pose);
+            ++sampled_;
+            return e.pose;
+        }
+        if (e.shape == &shape && e.state == state && e.phase == phase) {
+            ++shared_;
+            return e.pose;
+        }
+    }
 }
 
 void Animation::Remove(Animator& animator) {
@@ -44,11 +120,18 @@ void Animation::Remove(FigureRenderer& figure) {
 void Animation::AdvanceAnimation() {
     const float dt = engine_.GetWorld().Time().DeltaTime();
     walking_.assign(live_.begin(), live_.end());
+    NextPass();
+    posesUsed_ = 0;
+    sampled_ = shared_ = 0;
+    inPass_ = true;
     // Objects are destroyed only at the end of the frame, so every pointer here is
     // alive; one disabled by an event earlier in this pass is skipped.
     for (Animator* a : walking_) {
         if (a->IsActiveAndEnabled()) a->Advance(dt);
     }
+    inPass_ = false;
+    sampledLast_ = sampled_;
+    sharedLast_ = shared_;
     for (FigureRenderer* f : figures_) f->SyncParts();
 }
 

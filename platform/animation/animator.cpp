@@ -50,20 +50,24 @@ SceneObject* FindBone(SceneObject& root, std::string_view name) {
 }  // namespace
 
 void Animator::EnsureBound() {
-    if (!bound_) Rebind();
+    // A controller put in after binding binds again: the bones and states are its own.
+    const AnimatorController* bound = shape_ ? shape_->controller.get() : nullptr;
+    if (!bound_ || bound != controller.get()) Rebind();
 }
 
 void Animator::Rebind() {
     bound_ = true;
     params_.clear();
     bones_.clear();
-    channelBones_.clear();
+    shape_.reset();
     fading_ = false;
     if (!controller) return;
     for (const auto& def : controller->parameters) {
         params_.push_back(Param{def.id, def.kind, def.defaultFloat, def.defaultInt, def.defaultBool});
     }
     SceneObject& self = Object();
+    auto shape = std::make_shared<RigShape>();
+    shape->controller = controller;
     for (const auto& state : controller->states) {
         std::vector<int> map;
         for (const auto& ch : state.clip->channels) {
@@ -76,21 +80,27 @@ void Animator::Rebind() {
             }
             int index = -1;
             for (size_t i = 0; i < bones_.size(); ++i) {
-                if (bones_[i].object.Get() == bone) index = static_cast<int>(i);
+                if (bones_[i].Get() == bone) index = static_cast<int>(i);
             }
             if (index < 0) {
                 index = static_cast<int>(bones_.size());
-                bones_.push_back(Bone{bone->Self(), bone->LocalPosition(), bone->LocalRotation(), bone->LocalScale()});
+                bones_.push_back(bone->Self());
+                shape->restPosition.push_back(bone->LocalPosition());
+                shape->restRotation.push_back(bone->LocalRotation());
+                shape->restScale.push_back(bone->LocalScale());
+                shape->parts.push_back(0);
             }
-            Bone& b = bones_[static_cast<size_t>(index)];
-            b.rotates = b.rotates || !ch.rotation.empty();
-            b.moves = b.moves || !ch.position.empty();
-            b.scales = b.scales || !ch.scale.empty();
+            uint8_t& parts = shape->parts[static_cast<size_t>(index)];
+            if (!ch.rotation.empty()) parts |= RigShape::ROTATES;
+            if (!ch.position.empty()) parts |= RigShape::MOVES;
+            if (!ch.scale.empty()) parts |= RigShape::SCALES;
             map.push_back(index);
         }
-        channelBones_.push_back(std::move(map));
+        shape->channelBones.push_back(std::move(map));
     }
-    for (Pose* p : {&current_, &previous_, &out_}) {
+    system_ = GetWorld().Service<Animation>();
+    shape_ = system_ ? system_->ShareShape(std::move(shape)) : std::move(shape);
+    for (RigPose* p : {&current_, &previous_, &out_}) {
         p->position.assign(bones_.size(), Vec3(0));
         p->rotation.assign(bones_.size(), QuatIdentity());
         p->scale.assign(bones_.size(), Vec3(1));
@@ -200,7 +210,7 @@ bool Animator::Play(std::string_view state, float normalizedTime) {
 
 void Animator::Advance(float seconds) {
     EnsureBound();
-    if (!controller || bones_.size() != out_.rotation.size()) return;
+    if (!controller || !shape_ || bones_.size() != out_.rotation.size()) return;
     const float step = seconds * speed;
 
     // 1. Time runs on in the state (and in the one being faded out); events fire.
@@ -234,20 +244,20 @@ void Animator::Advance(float seconds) {
     // 4. The pose.
     if (RagdollOwnsBones()) return;
     if (!fading_) {
-        Sample(now_, out_);
+        WritePose(Sample(now_, out_));
     } else {
-        Sample(now_, current_);
-        if (!beforeIsSnapshot_) Sample(before_, previous_);
+        const RigPose& to = Sample(now_, current_);
+        const RigPose& from = beforeIsSnapshot_ ? previous_ : Sample(before_, previous_);
         const float w = fadeDuration_ > 0 ? std::min(1.0f, fadeElapsed_ / fadeDuration_) : 1.0f;
         for (size_t i = 0; i < bones_.size(); ++i) {
-            out_.position[i] = glm::mix(previous_.position[i], current_.position[i], w);
-            out_.scale[i] = glm::mix(previous_.scale[i], current_.scale[i], w);
-            Quat a = previous_.rotation[i];
-            if (glm::dot(a, current_.rotation[i]) < 0) a = -a;
-            out_.rotation[i] = glm::normalize(glm::mix(a, current_.rotation[i], w));
+            out_.position[i] = glm::mix(from.position[i], to.position[i], w);
+            out_.scale[i] = glm::mix(from.scale[i], to.scale[i], w);
+            Quat a = from.rotation[i];
+            if (glm::dot(a, to.rotation[i]) < 0) a = -a;
+            out_.rotation[i] = glm::normalize(glm::mix(a, to.rotation[i], w));
         }
+        WritePose(out_);
     }
-    WritePose(out_);
 }
 
 void Animator::Step(Playback& p, float seconds) {
@@ -363,13 +373,8 @@ void Animator::Begin(const AnimatorTransition& t) {
     now_ = Playback{t.to, t.offset, t.offset - 1e-6};
 }
 
-void Animator::Sample(const Playback& p, Pose& out) const {
+const RigPose& Animator::Sample(const Playback& p, RigPose& own) const {
     const AnimatorStateDef& s = controller->states[static_cast<size_t>(p.state)];
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        out.position[i] = bones_[i].restPosition;
-        out.rotation[i] = bones_[i].restRotation;
-        out.scale[i] = bones_[i].restScale;
-    }
     double t = std::max(0.0, p.time);
     if (s.loop) {
         t -= std::floor(t);
@@ -377,29 +382,22 @@ void Animator::Sample(const Playback& p, Pose& out) const {
         t = std::min(t, 1.0);
     }
     const float u = static_cast<float>(t);
-    const AnimationClip& clip = *s.clip;
-    const auto& map = channelBones_[static_cast<size_t>(p.state)];
-    for (size_t c = 0; c < clip.channels.size(); ++c) {
-        const int b = map[c];
-        if (b < 0) continue;
-        const ClipChannel& ch = clip.channels[c];
-        const auto bi = static_cast<size_t>(b);
-        // Clip values sit on top of the rest pose, so one clip fits every rig's proportions.
-        const Bone& bone = bones_[bi];
-        if (!ch.rotation.empty()) out.rotation[bi] = bone.restRotation * clip.SampleRotation(ch, u);
-        if (!ch.position.empty()) out.position[bi] = bone.restPosition + clip.SamplePosition(ch, u);
-        if (!ch.scale.empty()) out.scale[bi] = bone.restScale * clip.SampleScale(ch, u);
+    if (system_) {
+        if (const RigPose* shared = system_->SharedPose(*shape_, p.state, u)) return *shared;
     }
+    SampleRigPose(*shape_, p.state, u, own);
+    return own;
 }
 
-void Animator::WritePose(const Pose& pose) {
+void Animator::WritePose(const RigPose& pose) {
+    const RigShape& shape = *shape_;
     for (size_t i = 0; i < bones_.size(); ++i) {
-        const Bone& b = bones_[i];
-        SceneObject* o = b.object.Get();
+        SceneObject* o = bones_[i].Get();
         if (!o) continue;
-        if (b.rotates) o->SetLocalRotation(pose.rotation[i]);
-        if (b.moves) o->SetLocalPosition(pose.position[i]);
-        if (b.scales) o->SetLocalScale(pose.scale[i]);
+        const uint8_t parts = shape.parts[i];
+        if (parts & RigShape::ROTATES) o->SetLocalRotation(pose.rotation[i]);
+        if (parts & RigShape::MOVES) o->SetLocalPosition(pose.position[i]);
+        if (parts & RigShape::SCALES) o->SetLocalScale(pose.scale[i]);
     }
 }
 

@@ -24,11 +24,13 @@
 // was bound). While a Puppet above the animator is dead the ragdoll owns the bones and
 // the animator leaves them alone (its state machine keeps running).
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/animation/animator_controller.h"
+#include "platform/animation/rig_pose.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
@@ -36,6 +38,7 @@
 
 namespace platform {
 
+class Animation;
 class Puppet;
 
 struct AnimatorStateInfo {
@@ -96,18 +99,6 @@ private:
         int i;
         bool b;
     };
-    struct Bone {
-        Ref<SceneObject> object;
-        Vec3 restPosition;
-        Quat restRotation;
-        Vec3 restScale;
-        bool rotates = false, moves = false, scales = false;  // some clip animates this part
-    };
-    struct Pose {
-        std::vector<Vec3> position;
-        std::vector<Quat> rotation;
-        std::vector<Vec3> scale;
-    };
     struct Playback {
         int state = -1;
         double time = 0;      // normalised, unwrapped
@@ -126,15 +117,17 @@ private:
     void ConsumeTriggers(const AnimatorTransition& t);
     bool TryTransitions();
     void Begin(const AnimatorTransition& t);
-    void Sample(const Playback& p, Pose& out) const;
-    void WritePose(const Pose& pose);
+    // The pose of `p`: the one the Animation system shares this pass, or sampled into `own`.
+    const RigPose& Sample(const Playback& p, RigPose& own) const;
+    void WritePose(const RigPose& pose);
     void ApplyRoot(const Vec3& localDelta);
     bool RagdollOwnsBones() const;
 
     std::vector<Param> params_;
-    std::vector<Bone> bones_;
-    std::vector<std::vector<int>> channelBones_;  // per state, per clip channel: bone index or -1
-    Pose current_, previous_, out_;
+    std::vector<Ref<SceneObject>> bones_;
+    std::shared_ptr<const RigShape> shape_;  // rest pose and channel map, shared by every animator of the same rig
+    Animation* system_ = nullptr;            // shares sampled poses between animators; null in a bare world
+    RigPose current_, previous_, out_;
     Playback now_, before_;
     bool bound_ = false;
     bool fading_ = false;
