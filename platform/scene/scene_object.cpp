@@ -41,7 +41,16 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     }
 }
 
-void SceneObject::MarkTransformChanged() { transformVersion_ = NextTransformVersion(); }
+void SceneObject::MarkTransformChanged() {
+    transformVersion_ = NextTransformVersion();
+    MarkWorldStale();
+}
+
+void SceneObject::MarkWorldStale() {
+    if (stale_ == STALE_ALL) return;
+    stale_ = STALE_ALL;
+    for (SceneObject* child : children_) child->MarkWorldStale();
+}
 
 uint64_t SceneObject::TransformVersion() const {
     uint64_t v = transformVersion_;
@@ -62,23 +71,45 @@ void SceneObject::SetLocalScale(const Vec3& s) {
     MarkTransformChanged();
 }
 
-Mat4 SceneObject::LocalToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+const Mat4& SceneObject::WorldMatrix() const {
+    if (stale_ & STALE_MATRIX) {
+        const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                           glm::scale(Mat4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->WorldMatrix() * local : local;
+        stale_ &= ~STALE_MATRIX;
+    }
+    return worldMatrix_;
 }
 
-Mat4 SceneObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+const Mat4& SceneObject::WorldInverse() const {
+    if (stale_ & STALE_INVERSE) {
+        worldInverse_ = glm::inverse(WorldMatrix());
+        stale_ &= ~STALE_INVERSE;
+    }
+    return worldInverse_;
+}
 
-Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
+Vec3 SceneObject::TransformPoint(const Vec3& local) const { return Vec3(WorldMatrix() * Vec4(local, 1)); }
 
-Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
+Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldInverse() * Vec4(world, 1)); }
 
 Vec3 SceneObject::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-Quat SceneObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+Quat SceneObject::Rotation() const {
+    if (stale_ & STALE_ROTATION) {
+        worldRotation_ = parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+        stale_ &= ~STALE_ROTATION;
+    }
+    return worldRotation_;
+}
 
-Vec3 SceneObject::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
+Vec3 SceneObject::LossyScale() const {
+    if (stale_ & STALE_SCALE) {
+        worldScale_ = parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+        stale_ &= ~STALE_SCALE;
+    }
+    return worldScale_;
+}
 
 void SceneObject::SetPosition(const Vec3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
@@ -158,6 +189,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPose) {
         if (it != roots.end()) roots.erase(it);
     }
     parent_ = newParent;
+    MarkWorldStale();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (worldSlot_ >= 0) {

@@ -66,8 +66,10 @@ public:
     void SetRotation(const Quat& q);
     void SetEuler(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
-    Mat4 LocalToWorld() const;
-    Mat4 WorldToLocal() const;
+    // World transforms are kept between calls and worked out again only after this
+    // object's or an ancestor's transform (or parent) changed.
+    Mat4 LocalToWorld() const { return WorldMatrix(); }
+    Mat4 WorldToLocal() const { return WorldInverse(); }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
     Vec3 Forward() const { return Rotation() * VEC_FORWARD; }
@@ -127,6 +129,10 @@ private:
     friend class World;
     friend class SceneBuilder;
     void MarkTransformChanged();
+    // Drops the kept world transforms of this object and everything under it.
+    void MarkWorldStale();
+    const Mat4& WorldMatrix() const;
+    const Mat4& WorldInverse() const;
     void UpdateActiveInHierarchy(bool parentActive);
 
     World* world_;
@@ -137,6 +143,15 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint64_t transformVersion_ = 1;
+    // Kept world transforms, each valid while its bit in stale_ is clear. An object
+    // whose bits are all set has all of them set everywhere under it, so marking a
+    // changed object stops where the tree is already stale.
+    enum : uint8_t { STALE_MATRIX = 1, STALE_INVERSE = 2, STALE_ROTATION = 4, STALE_SCALE = 8, STALE_ALL = 15 };
+    mutable uint8_t stale_ = STALE_ALL;
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the object joins the world
     bool destroyed_ = false;          // marked for destruction

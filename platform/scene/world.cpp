@@ -143,6 +143,7 @@ void World::DestroyImmediate(SceneObject* object) {
         auto& sib = object->parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), object));
         object->parent_ = nullptr;
+        object->MarkWorldStale();
     } else {
         auto it = std::find(roots_.begin(), roots_.end(), object);
         if (it != roots_.end()) roots_.erase(it);
@@ -163,6 +164,7 @@ void World::DestroyTree(SceneObject* object) {
         SceneObject* child = object->children_.back();
         object->children_.pop_back();
         child->parent_ = nullptr;
+        child->MarkWorldStale();
         DestroyTree(child);
     }
     for (auto& c : object->components_) {

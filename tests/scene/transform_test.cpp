@@ -3,6 +3,8 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "scene/scene_fixture.h"
 
 namespace scenetest {
@@ -124,6 +126,83 @@ INSTANTIATE_TEST_SUITE_P(
                       EulerCase{{10, 20, 30}, {0.3368241f, -0.1736482f, 0.9254166f}},
                       EulerCase{{-90, 45, 0}, {0, 1, 0}}, EulerCase{{89.9f, 10, 5}, {0.0003030f, -0.9999985f, 0.0017185f}},
                       EulerCase{{180, 0, 0}, {0, 0, -1}}, EulerCase{{350, 190, 370}, {-0.1710101f, 0.1736482f, -0.9698463f}}));
+
+
+// --- Kept world transforms follow every change above them.
+
+// The world transform worked out afresh from the local ones, root first.
+struct FreshWorld {
+    platform::Mat4 matrix{1.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+};
+FreshWorld Fresh(const platform::SceneObject& o) {
+    FreshWorld w = o.Parent() ? Fresh(*o.Parent()) : FreshWorld{};
+    const platform::Mat4 local = glm::translate(platform::Mat4(1.0f), o.LocalPosition()) *
+                                 glm::mat4_cast(o.LocalRotation()) * glm::scale(platform::Mat4(1.0f), o.LocalScale());
+    w.matrix = o.Parent() ? w.matrix * local : local;
+    w.rotation = o.Parent() ? w.rotation * o.LocalRotation() : o.LocalRotation();
+    w.scale = o.Parent() ? w.scale * o.LocalScale() : o.LocalScale();
+    return w;
+}
+
+struct Chain {
+    platform::SceneObject *top, *middle, *leaf, *other;
+};
+struct CacheCase {
+    const char* name;
+    void (*change)(Chain&);
+};
+[[maybe_unused]] static void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptWorldTransform : public SceneTest, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(KeptWorldTransform, MatchesAFreshOneAfterAChangeAbove) {
+    Chain c;
+    c.top = World().CreateObject("Top");
+    c.middle = World().CreateObject("Middle", c.top);
+    c.leaf = World().CreateObject("Leaf", c.middle);
+    c.other = World().CreateObject("Other");
+    c.top->SetPosition({1, 2, 3});
+    c.top->SetEuler({0, 30, 0});
+    c.middle->SetLocalPosition({0, 1, 0});
+    c.middle->SetLocalScale({2, 2, 2});
+    c.leaf->SetLocalPosition({0.5f, 0, 1});
+    c.leaf->SetLocalEuler({10, 0, 5});
+    c.other->SetPosition({-4, 0, 7});
+    c.other->SetEuler({0, -60, 20});
+    // Read everything once, so that what follows has kept values to go stale.
+    for (auto* o : {c.top, c.middle, c.leaf, c.other}) {
+        (void)o->WorldToLocal();
+        (void)o->Rotation();
+        (void)o->LossyScale();
+    }
+    GetParam().change(c);
+    const FreshWorld fresh = Fresh(*c.leaf);
+    // Exactly the numbers worked out afresh: a run stays the same with or without kept values.
+    EXPECT_EQ(c.leaf->LocalToWorld(), fresh.matrix);
+    EXPECT_EQ(c.leaf->WorldToLocal(), glm::inverse(fresh.matrix));
+    EXPECT_EQ(c.leaf->Position(), Vec3(Fresh(*c.leaf->Parent()).matrix * platform::Vec4(c.leaf->LocalPosition(), 1)));
+    EXPECT_EQ(c.leaf->Rotation(), fresh.rotation);
+    EXPECT_EQ(c.leaf->LossyScale(), fresh.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptWorldTransform,
+    ::testing::Values(CacheCase{"top moved", [](Chain& c) { c.top->SetPosition({5, 0, 0}); }},
+                      CacheCase{"top turned", [](Chain& c) { c.top->SetEuler({0, 90, 45}); }},
+                      CacheCase{"middle scaled", [](Chain& c) { c.middle->SetLocalScale({1, 3, 1}); }},
+                      CacheCase{"middle moved, then top", [](Chain& c) {
+                                    c.middle->SetLocalPosition({2, 0, 0});
+                                    c.top->SetPosition({0, 0, -3});
+                                }},
+                      CacheCase{"middle put under another", [](Chain& c) { c.middle->SetParent(c.other); }},
+                      CacheCase{"middle put under another as it stands", [](Chain& c) { c.middle->SetParent(c.other, false); }},
+                      CacheCase{"leaf put under the top", [](Chain& c) { c.leaf->SetParent(c.top, false); }},
+                      CacheCase{"top put under another, then moved", [](Chain& c) {
+                                    c.top->SetParent(c.other, false);
+                                    c.other->SetPosition({0, 9, 0});
+                                }}));
 
 }  // namespace
 }  // namespace scenetest
