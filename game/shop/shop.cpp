@@ -42,6 +42,14 @@ void Wear(platform::Material& m, const ShopItem& item) {
     m.shininess = item.shininess;
 }
 
+// A swatch is a ball lit as the figure is: the look's colour, glow and shine, as worn.
+void ShowAsWorn(platform::UiImage& swatch, const ShopItem& item) {
+    swatch.SetColor(item.color);
+    swatch.ball = true;
+    swatch.emission = item.emission;
+    swatch.shininess = item.shininess;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- state
@@ -195,7 +203,7 @@ void Shop::Say(const std::string& text) {
     if (platform::UiText* t = messageText.Get()) t->SetText(text);
 }
 
-// Each slot shows its look's name, its colour and its price (or that it is owned or worn).
+// Each slot shows its look's name, the look as worn and its price (or that it is owned or worn).
 void Shop::Refresh() {
     SceneObject* panel = shopPanel.Get();
     if (!panel) return;
@@ -209,7 +217,7 @@ void Shop::Refresh() {
         const bool worn = (item->kind == Kind::Player ? state_.player : state_.bomb) == item->id;
         if (auto* plate = slot->GetComponent<platform::UiImage>()) plate->SetColor(worn ? selectedColor : slotColor);
         if (SceneObject* s = slot->Find("Swatch"))
-            if (auto* img = s->GetComponent<platform::UiImage>()) img->SetColor(item->color);
+            if (auto* img = s->GetComponent<platform::UiImage>()) ShowAsWorn(*img, *item);
         if (SceneObject* n = slot->Find("Name"))
             if (auto* t = n->GetComponent<platform::UiText>()) t->SetText(item->name);
         if (SceneObject* p = slot->Find("Price"))

@@ -274,9 +274,7 @@ void GlRenderer::SetLitUniforms(unsigned p, const FrameView& view, const Lightin
     glUniform1f(U(p, "uShadowTexel"), 1.0f / float(shadowSize_));
     glUniform1f(U(p, "uShadowStrength"), light.shadowStrength);
     SetVec(p, "uLightDir", glm::normalize(light.direction));
-    const Color lc(light.color.r * std::sqrt(light.intensity), light.color.g * std::sqrt(light.intensity),
-                   light.color.b * std::sqrt(light.intensity));
-    SetRgb(p, "uLightColor", lc);
+    SetRgb(p, "uLightColor", LightColor(light));
     SetRgb(p, "uSkyAmbient", light.skyAmbient);
     SetRgb(p, "uGroundAmbient", light.groundAmbient);
     SetVec(p, "uEye", view.eye);

@@ -11,6 +11,7 @@
 // lines, and one batch for the whole interface (rounded rectangles and SDF text).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ struct Lighting {
     float shadowStrength = 0.6f;  // 0 no darkening .. 1 black shadows
     float shadowDistance = 45;    // world units covered in front of the eye
 };
+
+// The light's colour as the lit programs take it (their square gives the intensity).
+inline Color LightColor(const Lighting& light) {
+    const float k = std::sqrt(light.intensity);
+    return {light.color.r * k, light.color.g * k, light.color.b * k, 1};
+}
 
 struct FrameStats {
     int drawCalls = 0;

@@ -238,7 +238,8 @@ void main() {
 )";
 
 // Ribbons, particles, texts (world and interface) and rounded rectangles, one program.
-// params.w picks the shape: 0 rounded rectangle, 1 SDF glyph, 2 soft dot, 3 solid, 4 ribbon.
+// params.w picks the shape: 0 rounded rectangle, 1 SDF glyph, 2 soft dot, 3 solid, 4 ribbon,
+// 5 lit ball (colour in aColor; emission rgb and shininess in aColor2).
 inline constexpr const char* SPRITE_VS = BLASTLINE_GLSL R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -273,6 +274,9 @@ in vec4 vParams;
 in float vFog;
 uniform sampler2D uFont;
 uniform vec3 uFogColor;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 out vec4 fragColor;
 void main() {
     int mode = int(vParams.w + 0.5);
@@ -299,6 +303,27 @@ void main() {
         c.a *= 1.0 - smoothstep(0.55, 1.0, d);
     } else if (mode == 4) {
         c.a *= 1.0 - smoothstep(0.6, 1.0, abs(vUv.y));
+    } else if (mode == 5) {
+        // A ball lit as the lit program lights a surface (wrapped diffuse, sky and ground
+        // ambient, highlight, rim, glow), by a light from the upper left: a material as worn.
+        vec2 p = vUv / vParams.x;
+        p.y = -p.y;
+        float r2 = dot(p, p);
+        float aa = 1.5 / max(vParams.x, 1.0);
+        c.a *= 1.0 - smoothstep(1.0 - aa, 1.0, sqrt(r2));
+        vec3 n = vec3(p, sqrt(max(1.0 - r2, 0.0)));
+        vec3 l = normalize(vec3(-0.45, 0.6, 0.65));
+        float diffuse = clamp((dot(n, l) + 0.3) / 1.3, 0.0, 1.0);
+        vec3 albedo = vColor.rgb * vColor.rgb;
+        vec3 ambient = mix(uGroundAmbient * uGroundAmbient, uSkyAmbient * uSkyAmbient, n.y * 0.5 + 0.5);
+        vec3 light = uLightColor * uLightColor;
+        vec3 lit = albedo * (ambient + light * diffuse);
+        float shin = vColor2.a;
+        if (shin > 0.0) lit += light * pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), mix(12.0, 96.0, shin)) * shin * 0.5;
+        float rim = 1.0 - n.z;
+        lit += albedo * (rim * rim * rim) * 0.18;
+        lit += vColor2.rgb * vColor2.rgb;
+        c.rgb = sqrt(max(lit, vec3(0.0)));
     }
     if (c.a <= 0.003) discard;
     c.rgb = mix(c.rgb, uFogColor, vFog);

@@ -145,6 +145,19 @@ void GlRenderer::BuildUi(const RenderQueue& q, const FrameView& view) {
             const UiRectItem& r = item.rect;
             if (r.color.a <= 0) continue;
             const Vec2 mn = r.min * s, mx = r.max * s;
+            if (r.ball) {
+                // The largest ball the rectangle holds, centred; the shader lights it.
+                const Vec2 c = (mn + mx) * 0.5f;
+                const float radius = std::min(mx.x - mn.x, mx.y - mn.y) * 0.5f;
+                const Vec4 params(radius, radius, 0, 5);
+                const Color glow(r.emission.r, r.emission.g, r.emission.b, r.shininess);
+                const SpriteVertex a{{c.x - radius, c.y - radius, 0}, {-radius, -radius}, r.color, glow, params};
+                const SpriteVertex b{{c.x + radius, c.y - radius, 0}, {radius, -radius}, r.color, glow, params};
+                const SpriteVertex d{{c.x + radius, c.y + radius, 0}, {radius, radius}, r.color, glow, params};
+                const SpriteVertex e{{c.x - radius, c.y + radius, 0}, {-radius, radius}, r.color, glow, params};
+                ui_.insert(ui_.end(), {a, b, d, a, d, e});
+                continue;
+            }
             if (r.cornerRadius > 0) {
                 // A soft drop shadow under rounded cards and buttons.
                 const float lift = std::min(8.0f * s, (mx.y - mn.y) * 0.08f);
@@ -189,6 +202,10 @@ void GlRenderer::FlushSprites(const std::vector<SpriteVertex>& verts, const Mat4
     glUniform1f(U(p, "uFogEnd"), light.fogEnd);
     glUniform1i(U(p, "uFog"), fog ? 1 : 0);
     SetRgb(p, "uFogColor", light.skyHorizon);
+    // The interface's lit balls are lit as the world is.
+    SetRgb(p, "uLightColor", LightColor(light));
+    SetRgb(p, "uSkyAmbient", light.skyAmbient);
+    SetRgb(p, "uGroundAmbient", light.groundAmbient);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glUniform1i(U(p, "uFont"), 1);

@@ -67,6 +67,9 @@ struct UiRectItem {
     Vec2 min{0}, max{0};
     Color color;
     float cornerRadius = 0;  // pixels
+    bool ball = false;       // a lit ball of the colour with this glow and shininess (UiImage::ball)
+    Color emission{0, 0, 0, 1};
+    float shininess = 0;
 };
 
 struct UiTextItem {

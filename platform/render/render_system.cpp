@@ -197,6 +197,11 @@ void Render::Gather() {
             if (d.kind == UiDrawItem::Kind::Image) {
                 item.kind = UiItem::Kind::Rect;
                 item.rect = {mn, mx, d.color, d.cornerRadius};
+                if (d.image && d.image->ball) {
+                    item.rect.ball = true;
+                    item.rect.emission = d.image->emission;
+                    item.rect.shininess = d.image->shininess;
+                }
             } else {
                 if (!d.text) continue;
                 item.kind = UiItem::Kind::Text;

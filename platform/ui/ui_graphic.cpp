@@ -5,7 +5,10 @@ namespace platform {
 void UiImage::Describe(FieldTable<UiImage>& t) {
     t.Field("color", &UiImage::color)
         .Field("raycastTarget", &UiImage::raycastTarget)
-        .Field("cornerRadius", &UiImage::cornerRadius, AtLeast(0));
+        .Field("cornerRadius", &UiImage::cornerRadius, AtLeast(0))
+        .Field("ball", &UiImage::ball)
+        .Field("emission", &UiImage::emission)
+        .Field("shininess", &UiImage::shininess, Between(0, 1));
 }
 BLASTLINE_COMPONENT(UiImage);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The drawn parts of the interface: UiImage (a coloured, optionally rounded
-// rectangle; panels are objects with images) and UiText (a label). Both fill
+// rectangle, or a lit ball; panels are objects with images) and UiText (a label). Both fill
 // their object's rectangle (UiRect) and implement ColorTarget, so colour and
 // alpha tweens drive them. A graphic whose `raycastTarget` is on catches pointer
 // hits: presses on it go to the button it belongs to (on its object or above),
@@ -23,6 +23,12 @@ public:
     Color color = Color::White();
     bool raycastTarget = true;
     float cornerRadius = 0;  // reference units; half the shorter side makes a pill
+    // Drawn as a ball lit the way the world lights a material of this colour, glow
+    // (`emission`, rgb added to the lit colour) and `shininess` (0 matte .. 1 glossy):
+    // a swatch that shows a look as it is worn, not just its base colour.
+    bool ball = false;
+    Color emission{0, 0, 0, 1};
+    float shininess = 0;
 
     static void Describe(FieldTable<UiImage>& t);
 

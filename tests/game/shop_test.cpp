@@ -9,7 +9,11 @@
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "game/shop/shop.h"
+#include <array>
+#include <cmath>
+#include <stdexcept>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/material.h"
 #include "platform/scene/assets.h"
@@ -22,7 +26,7 @@ using game_test::GameRun;
 
 namespace {
 
-constexpr int CRIMSON = 1;   // slot of the second player look
+constexpr int TEAL = 1;      // slot of the second player look
 constexpr int GOLD = 4;      // an expensive one
 constexpr int EMBER = 6 + 1; // slot of the second bomb look
 
@@ -53,40 +57,40 @@ TEST(Shop, BuysWhatIsPaidForRefusesWhatIsNotAndKeepsItAcrossALaunch) {
     {
         ShopRun run(data.Path().string());
         ASSERT_NE(Shop::Instance(), nullptr);
-        const ShopItem& crimson = Item(ShopItem::Kind::Player, CRIMSON);
+        const ShopItem& teal = Item(ShopItem::Kind::Player, TEAL);
         const ShopItem& gold = Item(ShopItem::Kind::Player, GOLD);
-        UiController::Instance()->ChangeCoin(crimson.price + 10);
+        UiController::Instance()->ChangeCoin(teal.price + 10);
         run.TheShop().OnShopBtnClick();
         EXPECT_EQ(UiController::Instance()->gameStatus, GameStatus::Shop);
 
         // Too few coins: a clear word and no change.
         run.TheShop().OnItemClick(GOLD);
         EXPECT_EQ(run.TheShop().messageText->Text(), "NOT ENOUGH COINS");
-        EXPECT_EQ(UiController::Instance()->coin, crimson.price + 10);
+        EXPECT_EQ(UiController::Instance()->coin, teal.price + 10);
         EXPECT_FALSE(run.TheShop().State().Owns(gold, ShopCatalog::Shared()));
 
         // Enough: the coins go down, the look is owned, worn at once.
-        run.TheShop().OnItemClick(CRIMSON);
+        run.TheShop().OnItemClick(TEAL);
         EXPECT_EQ(UiController::Instance()->coin, 10);
         EXPECT_EQ(SaveController::Instance()->Coin(), 10);
-        EXPECT_TRUE(run.TheShop().State().Owns(crimson, ShopCatalog::Shared()));
-        EXPECT_EQ(run.TheShop().State().player, crimson.id);
-        EXPECT_EQ(run.PlayerColor(), crimson.color);
+        EXPECT_TRUE(run.TheShop().State().Owns(teal, ShopCatalog::Shared()));
+        EXPECT_EQ(run.TheShop().State().player, teal.id);
+        EXPECT_EQ(run.PlayerColor(), teal.color);
         EXPECT_EQ(run.TheShop().messageText->Text(), "");
 
         // Selecting the owned default again costs nothing.
         run.TheShop().OnItemClick(0);
         EXPECT_EQ(run.TheShop().State().player, Item(ShopItem::Kind::Player, 0).id);
         EXPECT_EQ(UiController::Instance()->coin, 10);
-        run.TheShop().OnItemClick(CRIMSON);
+        run.TheShop().OnItemClick(TEAL);
         run.TheShop().OnBackBtnClick();
         EXPECT_EQ(UiController::Instance()->gameStatus, GameStatus::Menu);
     }
     // A relaunch: owned and worn as left, on the figure from the first frame of play.
     ShopRun again(data.Path().string());
-    EXPECT_TRUE(again.TheShop().State().Owns(Item(ShopItem::Kind::Player, CRIMSON), ShopCatalog::Shared()));
-    EXPECT_EQ(again.TheShop().State().player, Item(ShopItem::Kind::Player, CRIMSON).id);
-    EXPECT_EQ(again.PlayerColor(), Item(ShopItem::Kind::Player, CRIMSON).color);
+    EXPECT_TRUE(again.TheShop().State().Owns(Item(ShopItem::Kind::Player, TEAL), ShopCatalog::Shared()));
+    EXPECT_EQ(again.TheShop().State().player, Item(ShopItem::Kind::Player, TEAL).id);
+    EXPECT_EQ(again.PlayerColor(), Item(ShopItem::Kind::Player, TEAL).color);
     EXPECT_EQ(UiController::Instance()->coin, 10);
 }
 
@@ -158,4 +162,102 @@ TEST(ShopCatalog, ABadValueIsNamedByFileAndPointer) {
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_GE(real.player.size(), 6u);
     EXPECT_GE(real.bombs.size(), 4u);
+}
+
+namespace {
+
+// A colour of the game's data: "#rrggbb" or [r, g, b(, a)].
+platform::Color DataColor(const nlohmann::json& j) {
+    if (j.is_string()) {
+        const unsigned v = std::stoul(j.get<std::string>().substr(1), nullptr, 16);
+        return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, 1};
+    }
+    return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1};
+}
+nlohmann::json AssetJson(const std::string& path) {
+    std::ifstream in(game_test::RealAssets() / path);
+    return nlohmann::json::parse(in);
+}
+// What a component of a template's first object sets for a field.
+nlohmann::json TemplateField(const std::string& path, const std::string& type, const std::string& field) {
+    const nlohmann::json object = AssetJson(path);
+    for (const auto& c : object.at("components"))
+        if (c.at("type") == type && c.contains(field)) return c.at(field);
+    throw std::runtime_error(path + " sets no " + type + "." + field);
+}
+// The colour a rig's figure is drawn in: its first material, wherever the rig keeps it.
+const nlohmann::json* FirstMaterial(const nlohmann::json& j) {
+    if (j.is_object() && j.contains("materials")) return &j.at("materials").at(0);
+    if (j.is_structured())
+        for (const auto& v : j)
+            if (const nlohmann::json* m = FirstMaterial(v)) return m;
+    return nullptr;
+}
+platform::Color RigColor(const std::string& path) {
+    const nlohmann::json rig = AssetJson(path);
+    const nlohmann::json* m = FirstMaterial(rig);
+    if (!m) throw std::runtime_error(path + " draws no figure");
+    return DataColor(m->at("color"));
+}
+// A look in full light with its glow added, as the lit program adds them (in squared light).
+platform::Color Worn(const ShopItem& look) {
+    auto mix = [](float c, float e) { return std::min(1.0f, std::sqrt(c * c + e * e)); };
+    return {mix(look.color.r, look.emission.r), mix(look.color.g, look.emission.g), mix(look.color.b, look.emission.b), 1};
+}
+// How far apart two colours look (CIE 1976 distance in L*a*b*; 2.3 is just noticeable).
+double DeltaE(const platform::Color& a, const platform::Color& b) {
+    auto lab = [](const platform::Color& c) {
+        auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const double r = lin(c.r), g = lin(c.g), bl = lin(c.b);
+        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047, y = 0.2126 * r + 0.7152 * g + 0.0722 * bl,
+                     z = (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883;
+        auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+constexpr double APART = 25;  // plainly another colour, at a glance in a crowd
+
+}  // namespace
+
+// The crowd and the boss are red and purple, and their dead grey: a look a player buys never
+// dresses the runner like them, and the fallen runner is told from the fallen crowd.
+TEST(ShopCatalog, NoLookIsWornInTheCrowdsColoursNorTheDeadOnes) {
+    ShopRun run(game_test::TempDir().Path().string());  // the game's own assets, loaded
+    const platform::Color crowd = RigColor("rigs/enemy.json");
+    const std::pair<const char*, platform::Color> others[] = {
+        {"the crowd", crowd},
+        {"the boss", RigColor("rigs/boss.json")},
+        {"a dead runner", DataColor(TemplateField("templates/characters/enemy_runner.json", "EnemyController", "deadColor"))},
+        {"a dead brute", DataColor(TemplateField("templates/characters/enemy_brute.json", "EnemyController", "deadColor"))},
+        {"the dead player", PlayerController::Instance()->deadColor}};
+    for (const ShopItem& look : ShopCatalog::Shared().player)
+        for (const auto& [who, colour] : others)
+            EXPECT_GE(DeltaE(Worn(look), colour), APART) << look.name << " looks like " << who;
+    for (const ShopItem& bomb : ShopCatalog::Shared().bombs)
+        EXPECT_GE(DeltaE(Worn(bomb), crowd), APART) << "the " << bomb.name << " bomb looks like the crowd";
+    for (int i : {2, 3})
+        EXPECT_GE(DeltaE(others[4].second, others[i].second), APART) << "the dead player looks like " << others[i].first;
+}
+
+// Each swatch is the look as worn: a lit ball with the look's colour, glow and shine.
+TEST(Shop, EverySwatchShowsItsLookAsWorn) {
+    ShopRun run(game_test::TempDir().Path().string());
+    run.TheShop().OnShopBtnClick();
+    run.Frames(1);
+    const ShopCatalog& catalog = ShopCatalog::Shared();
+    for (int i = 0; i < ShopCatalog::PLAYER_SLOTS + ShopCatalog::BOMB_SLOTS; ++i) {
+        const bool player = i < ShopCatalog::PLAYER_SLOTS;
+        const auto& list = player ? catalog.player : catalog.bombs;
+        const size_t at = static_cast<size_t>(player ? i : i - ShopCatalog::PLAYER_SLOTS);
+        if (at >= list.size()) continue;
+        const ShopItem& look = list[at];
+        auto* swatch = run.Named("ShopPanel")->Find("Items/Slot" + std::to_string(i) + "/Swatch")->GetComponent<platform::UiImage>();
+        ASSERT_NE(swatch, nullptr) << look.name;
+        EXPECT_TRUE(swatch->ball) << look.name;
+        EXPECT_EQ(swatch->color, look.color) << look.name;
+        EXPECT_EQ(swatch->emission, look.emission) << look.name;
+        EXPECT_EQ(swatch->shininess, look.shininess) << look.name;
+    }
 }
