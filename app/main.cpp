@@ -16,6 +16,8 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/project.h"
 #include "platform/scene/scene_check.h"
+#include "platform/services/data_folder_lock.h"
+#include "platform/services/services.h"
 #include "platform/services/log.h"
 
 namespace {
@@ -137,6 +139,16 @@ int main(int argc, char** argv) {
     } catch (const platform::SceneError& e) {
         platform::Log::Error(e.what());
         return 1;
+    }
+    // One game per data folder: a second copy is refused before it reads or writes
+    // anything there (playing on without saving would earn coins that vanish).
+    const std::filesystem::path dataDir =
+        cfg.dataDir.empty() ? platform::Services::DefaultDataDir() : std::filesystem::path(cfg.dataDir);
+    std::string refusal;
+    const auto folderLock = platform::DataFolderLock::Take(dataDir, refusal);
+    if (!folderLock) {
+        platform::DataFolderLock::Tell(refusal, !cfg.headless && !cfg.offscreen);
+        return 3;
     }
     {
         platform::Engine engine(cfg);

@@ -43,12 +43,12 @@ LocalAnalyticsBackend::LocalAnalyticsBackend(const std::filesystem::path& direct
     std::filesystem::create_directories(directory, ec);
     path_ = directory / FILE_NAME;
     std::string error;
-    int rc = impl_->db.Open(path_, error);
+    int rc = impl_->db.Open(path_, error, sqlite::Journal::Rollback);
     if (rc != SQLITE_OK && sqlite::IsUnreadableFile(rc) && std::filesystem::is_regular_file(path_, ec)) {
         const auto moved = sqlite::MoveAside(path_);
         if (!moved.empty()) {
             Log::Warn("analytics: " + path_.string() + " is unreadable; moved aside as " + moved.filename().string());
-            rc = impl_->db.Open(path_, error);
+            rc = impl_->db.Open(path_, error, sqlite::Journal::Rollback);
         }
     }
     if (rc == SQLITE_OK)

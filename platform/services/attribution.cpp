@@ -22,7 +22,7 @@ AttributionService::AttributionService(const std::filesystem::path& directory, s
     std::filesystem::create_directories(directory, ec);
     const auto path = directory / LocalAnalyticsBackend::FILE_NAME;
     std::string error;
-    int rc = impl_->db.Open(path, error);
+    int rc = impl_->db.Open(path, error, sqlite::Journal::Rollback);
     if (rc == SQLITE_OK)
         rc = impl_->db.Exec("CREATE TABLE IF NOT EXISTS attribution_events(ts REAL, kind TEXT, session TEXT)", error);
     if (rc == SQLITE_OK)

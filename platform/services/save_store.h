@@ -8,23 +8,36 @@
 // bool ("bool"), text ("text") and a map from int to bool ("map_int_bool",
 // stored as a JSON list of [key, value] pairs).
 //
-// Durability: every Set* has committed to disk when it returns. The file runs
-// in WAL journal mode with synchronous=FULL: a commit appends to the log and
-// syncs it once, so a killed process or a power cut keeps every write that
-// returned, and a write that was cut off leaves the previous value. (The
-// rollback journal with FULL is as safe but syncs two files per commit.) Where
-// the file system refuses WAL the store keeps the rollback journal, still FULL.
+// Durability: a committed write survives a killed process or a power cut, and a
+// write that was cut off leaves the previous value. The file keeps a write-ahead
+// log of its own (synchronous=FULL, one sync per commit), locked for as long as
+// the store is open, folded back into the file after every commit: beside the
+// few pages of the store the disk needs room for one commit (about 12 KB), not
+// for a growing log.
+//
+// Writing: with SaveWriting::OnTheCall every Set* has committed when it returns
+// (tools, tests, the browser, whose page copies the files to IndexedDB on its
+// own time). With SaveWriting::OffTheFrame (the game on the desktop) a Set*
+// changes the store's values at once and returns; a writer thread commits what
+// came meanwhile as one transaction, so no frame waits on a sync, a lock or a
+// slow disk. Reads always see this run's latest values.
 //
 // Failures: a store whose index disagrees with its table gets the index rebuilt
 // (one log line). A file that is not a readable store is moved aside as
-// save.db.corrupt-<timestamp> and a fresh store is made (one log line). A write
-// that fails (full disk) is logged and the value stays in memory, so reads in
-// this run return it; nothing throws out of a Set*. A store that cannot be
-// written at all (a read-only folder or file) is opened for reading: the stored
-// progress plays, this run's writes stay in memory, and one line says so.
-// Reads throw SaveLoadError for a missing key or a value of another type.
+// save.db.corrupt-<timestamp> and a fresh store is made (one log line). A log
+// beside the file that is not its own (another store's) is set aside as
+// save.db-wal.foreign-<timestamp> and the file plays as it stands (one line). A
+// write that fails (full disk) is logged once and the values stay in memory:
+// reads in this run return them, and they are written again as soon as the disk
+// takes them; nothing throws out of a Set*. A store that cannot be opened for
+// writing although its folder may be written (a full disk, another program
+// holding it) plays its stored progress and is opened again when writing works.
+// A store that may never be written (a read-only folder, file or medium) is read:
+// the stored progress plays, this run's writes stay in memory, and one line says
+// so. Reads throw SaveLoadError for a missing key or a value of another type.
 //
-// Main thread only. Every statement is prepared; keys and values are bound.
+// Main thread only (the writer thread is the store's own). Every statement is
+// prepared; keys and values are bound.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +57,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Who waits for a write to reach the disk.
+enum class SaveWriting {
+    OnTheCall,    // the caller: each Set* returns once it is committed
+    OffTheFrame,  // nobody: a writer thread commits behind the caller (without threads: as OnTheCall)
+};
+
 class SaveStore {
 public:
     // The type names of the `type` column.
@@ -58,8 +77,11 @@ public:
 
     // Opens (or creates) `directory`/save.db; the directory is made if missing.
     // Never throws: a store that cannot be opened at all works from memory (logged).
-    explicit SaveStore(const std::filesystem::path& directory);
+    explicit SaveStore(const std::filesystem::path& directory, SaveWriting writing = SaveWriting::OnTheCall);
+    // Gives writes still on their way up to QUIT_WAIT_SECONDS to reach the disk;
+    // says in one line how many could not.
     ~SaveStore();
+    static constexpr double QUIT_WAIT_SECONDS = 2.0;
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
 
@@ -83,19 +105,27 @@ public:
 
     // Runs `writes` (Set* calls on this store) as one transaction: after a kill or a
     // power cut either every one of its writes is stored or none is. A transaction
-    // that cannot be committed is rolled back and its values are kept in memory for
-    // this run, like any failed write. Not nested: a call inside `writes` just runs.
+    // that cannot be committed is rolled back and its values are kept in memory,
+    // like any failed write, and later committed together. Not nested: a call
+    // inside `writes` just runs.
     void Atomically(const std::function<void()>& writes);
 
+    // Waits until every write made so far has committed, at most `seconds`
+    // (trying a failing store once more at once). True when nothing is left unsaved.
+    bool Flush(double seconds);
+
     const std::filesystem::path& Path() const { return path_; }
-    // False when the file could not be opened for writing: the store lives in
-    // memory only, or (IsReadOnly) reads the file it may not write.
+    // True while the file is open for writing. False when it lives in memory
+    // only, reads a file it may never write (IsReadOnly), or waits until the
+    // file can be opened for writing again (a full disk, a lock).
     bool IsPersistent() const;
-    bool IsReadOnly() const { return readOnly_; }
-    // Keys whose last write did not reach the disk (their values are held in memory).
+    bool IsReadOnly() const;
+    // Keys whose last write has not reached the disk yet (their values are held in memory).
     size_t UnsavedCount() const;
     // Where the last unreadable file was moved ("" when none was found this run).
     const std::filesystem::path& MovedAsidePath() const { return movedAside_; }
+    // Where a log that was not the file's own was set aside ("" when none was found).
+    std::filesystem::path SetAsideLogPath() const;
 
 private:
     struct Impl;
@@ -105,7 +135,6 @@ private:
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;
     std::filesystem::path movedAside_;
-    bool readOnly_ = false;
 };
 
 }  // namespace platform

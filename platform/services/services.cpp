@@ -42,7 +42,8 @@ Services::Services(Engine& engine) {
     const EngineConfig& cfg = engine.Config();
     dataDir_ = cfg.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cfg.dataDir);
     const std::string session = NewSessionId();
-    save_ = std::make_unique<SaveStore>(dataDir_);
+    // Saves are committed by the store's writer thread: no frame waits on the disk.
+    save_ = std::make_unique<SaveStore>(dataDir_, SaveWriting::OffTheFrame);
     analytics_ = std::make_unique<Analytics>(std::make_unique<LocalAnalyticsBackend>(dataDir_), session,
                                              cfg.analyticsLog);
     World* world = &engine.GetWorld();

@@ -41,7 +41,7 @@ std::string Escaped(const std::string& path) {
 }
 }  // namespace
 
-int Connection::Open(const std::filesystem::path& file, std::string& error) {
+int Connection::Open(const std::filesystem::path& file, std::string& error, Journal journal) {
     Close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
@@ -50,6 +50,8 @@ int Connection::Open(const std::filesystem::path& file, std::string& error) {
         Close();
         return rc;
     }
+    journal_ = journal;
+    if (journal == Journal::PrivateLog) SetFoldOnClose(false);
     return Configure(error);
 }
 
@@ -85,11 +87,17 @@ int Connection::OpenReadOnly(const std::filesystem::path& file, std::string& err
 int Connection::Configure(std::string& error) {
     int rc = SQLITE_OK;
     sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, 250);  // another process holding the file: fail soon, keep the game moving
+    const bool privateLog = journal_ == Journal::PrivateLog;
+    // Another process holding a shared file: fail soon, keep the game moving. A
+    // private log is taken at once or not at all (its owner tries again later).
+    sqlite3_busy_timeout(db_, privateLog ? 0 : 250);
+    // Locked for the connection's life, so the log's index needs no -shm file:
+    // 32 KB less on a full disk, and no second writer.
+    if (privateLog && (rc = Exec("PRAGMA locking_mode=EXCLUSIVE", error)) != SQLITE_OK) return rc;
     // The first statement that touches the file: a file that is not a database
     // fails here with SQLITE_NOTADB.
     Statement mode;
-    rc = Prepare("PRAGMA journal_mode=WAL", mode, error);
+    rc = Prepare(privateLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", mode, error);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(mode.Get());
     if (rc == SQLITE_ROW) {
@@ -108,6 +116,15 @@ void Connection::Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     journalMode_.clear();
+}
+
+int Connection::FoldLog() {
+    if (!db_ || journalMode_ != "wal") return SQLITE_OK;
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void Connection::SetFoldOnClose(bool fold) {
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, fold ? 0 : 1, nullptr);
 }
 
 int Connection::Exec(const char* sql, std::string& error) {
@@ -163,26 +180,50 @@ bool IsUnreadableFile(int code) {
     }
 }
 
-std::filesystem::path MoveAside(const std::filesystem::path& file) {
+namespace {
+// `file` + suffix + "-<UTC timestamp>", with "-2", "-3"... where that name is taken.
+std::filesystem::path StampedName(const std::filesystem::path& file, const char* suffix) {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     std::filesystem::path target = file;
-    target += std::string(".corrupt-") + stamp;
+    target += std::string(suffix) + "-" + stamp;
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(target, ec); ++n) {
         target = file;
-        target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+        target += std::string(suffix) + "-" + stamp + "-" + std::to_string(n);
     }
+    return target;
+}
+}  // namespace
+
+std::filesystem::path SetLogAside(const std::filesystem::path& file) {
+    auto wal = file;
+    wal += "-wal";
+    const auto target = StampedName(wal, ".foreign");
+    std::error_code ec;
+    std::filesystem::rename(wal, target, ec);
+    if (ec) return {};
+    auto shm = file;
+    shm += "-shm";
+    std::filesystem::remove(shm, ec);
+    return target;
+}
+
+std::filesystem::path MoveAside(const std::filesystem::path& file) {
+    const std::filesystem::path target = StampedName(file, ".corrupt");
+    std::error_code ec;
     std::filesystem::rename(file, target, ec);
     if (ec) return {};
     // The log belongs to the old file: keep it beside it, so nothing is lost and
     // the fresh store does not replay it. The -shm index is rebuilt from the log.
     auto wal = file;
     wal += "-wal";
-    if (std::filesystem::exists(wal, ec)) {
+    if (std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) == 0) {
+        std::filesystem::remove(wal, ec);  // an empty log holds nothing
+    } else if (std::filesystem::exists(wal, ec)) {
         auto walTarget = target;
         walTarget += "-wal";
         std::filesystem::rename(wal, walTarget, ec);

@@ -21,6 +21,19 @@ void Persist();
 inline void Persist() {}
 #endif
 
+// How a file keeps its journal.
+enum class Journal {
+    // A write-ahead log that only this connection uses: the file is locked for the
+    // connection's whole life (another program can neither read nor write it
+    // meanwhile), the log's index lives in memory (no -shm file), one sync per
+    // commit. The log is not folded back on close unless SetFoldOnClose(true):
+    // the owner first checks that the log beside the file is the file's own.
+    PrivateLog,
+    // The rollback journal: several connections may share the file, two syncs a
+    // commit, no file left beside it between commits.
+    Rollback,
+};
+
 // One prepared statement, finalised with its owner.
 class Statement {
 public:
@@ -67,10 +80,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens or creates the file, then sets WAL with synchronous=FULL (every
-    // commit synced before it returns) and a short busy timeout. Returns
+    // Opens or creates the file with the given journal and synchronous=FULL (every
+    // commit synced before it returns). A private log fails at once when another
+    // program holds the file; a shared file waits briefly for it. Returns
     // SQLITE_OK or the first failing result code; `error` gets the message.
-    int Open(const std::filesystem::path& file, std::string& error);
+    int Open(const std::filesystem::path& file, std::string& error, Journal journal);
     // Opens an existing file for reading only (a read-only folder or file): no
     // journal change, nothing written. When the file's write-ahead log cannot be
     // shared (no -shm beside it and no right to make one) the file is read as it
@@ -89,11 +103,17 @@ public:
     // (a key missing from its index reads one value and writes another).
     int IntegrityCheck(std::string& error);
     std::string JournalMode() const { return journalMode_; }
+    // Folds a write-ahead log back into the file and truncates it to nothing (a
+    // no-op for the rollback journal). Returns the result code.
+    int FoldLog();
+    // Whether closing folds the log back and deletes it (SQLite's default).
+    void SetFoldOnClose(bool fold);
 
 private:
     int Check(const char* pragma, std::string& error);
     int Configure(std::string& error);
     sqlite3* db_ = nullptr;
+    Journal journal_ = Journal::Rollback;
     std::string journalMode_;
 };
 
@@ -105,5 +125,10 @@ bool IsUnreadableFile(int code);
 // Moves `file` (and its -wal log) aside as `file`.corrupt-<UTC timestamp> and
 // drops its -shm index. Returns the new path ("" when the move failed).
 std::filesystem::path MoveAside(const std::filesystem::path& file);
+
+// Moves only the -wal log of `file` aside as `file`-wal.foreign-<UTC timestamp>
+// (a log that is not the file's own) and drops the -shm index. Returns the new
+// path ("" when the move failed).
+std::filesystem::path SetLogAside(const std::filesystem::path& file);
 
 }  // namespace platform::sqlite

@@ -171,28 +171,123 @@ TEST(SaveStore, ForeignTableIsMovedAside) {
     EXPECT_TRUE(s.GetBool("ok"));
 }
 
-TEST(SaveStore, FailedWriteIsLoggedAndKeptInMemory) {
-    testsupport::TempDir dir;
-    SaveStore s(dir.Path());
-    s.SetInt("coin", 10);
-    // Another connection holds the write lock: our writes fail after the busy wait.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
+// Another program holding the store when the game starts (the store is locked
+// for as long as it is open, so that is the only time one can): the stored
+// progress plays, this run's writes wait in memory, and they are written once
+// the other program lets go, in both ways of writing.
+TEST(SaveStore, AStoreHeldByAnotherProgramPlaysAndIsWrittenOnceLetGo) {
+    for (const auto writing : {platform::SaveWriting::OnTheCall, platform::SaveWriting::OffTheFrame}) {
+        testsupport::TempDir dir;
+        { SaveStore(dir.Path()).SetInt("coin", 10); }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         platform::Log::Capture log;
-        s.SetInt("coin", 11);
-        s.SetInt("coin", 12);
-        EXPECT_EQ(log.Count("could not write"), 1u);  // once per failing streak, not per write
+        {
+            SaveStore s(dir.Path(), writing);
+            EXPECT_FALSE(s.IsPersistent());
+            EXPECT_FALSE(s.IsReadOnly());
+            EXPECT_EQ(log.Count("cannot be written now"), 1u);
+            EXPECT_EQ(s.GetInt("coin"), 10);
+            s.SetInt("coin", 11);
+            s.SetInt("coin", 12);
+            EXPECT_EQ(s.GetInt("coin"), 12);
+            EXPECT_EQ(s.UnsavedCount(), 1u);
+            ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+            EXPECT_TRUE(s.Flush(5.0));
+            EXPECT_TRUE(s.IsPersistent());
+            EXPECT_EQ(s.UnsavedCount(), 0u);
+        }
+        EXPECT_EQ(log.Count("works again"), 1u);
+        EXPECT_EQ(SaveStore(dir.Path()).GetInt("coin"), 12);
     }
-    EXPECT_EQ(s.GetInt("coin"), 12);
-    EXPECT_EQ(s.UnsavedCount(), 1u);
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
-    s.SetBool("muted", true);  // works again, and takes the held coin with it
-    EXPECT_EQ(s.UnsavedCount(), 0u);
-    SaveStore reopened(dir.Path());
-    EXPECT_EQ(reopened.GetInt("coin"), 12);
+}
+
+// The log is folded back after every commit: a round's worth of coin writes keeps
+// it to one commit's size. (It grew past 4 MB before it was folded back.)
+TEST(SaveStore, TheLogNeverHoldsMoreThanOneCommit) {
+    testsupport::TempDir dir;
+    const auto wal = dir.Path() / "save.db-wal";
+    SaveStore s(dir.Path());
+    uintmax_t largest = 0;
+    for (int32_t coin = 1; coin <= 300; ++coin) {
+        s.SetInt("coin", coin);
+        s.SetInt("level", coin / 20);
+        std::error_code ec;
+        if (const auto size = std::filesystem::file_size(wal, ec); !ec) largest = std::max(largest, size);
+    }
+    EXPECT_LE(largest, 16u * 1024u);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "save.db-shm")) << "the log's index lives in memory";
+}
+
+// A log beside save.db that is not its own (another store's, written before or
+// after this one had a number) was replayed over the file: 1,000 coins and level
+// 3 became a fresh store without a word. It is set aside now, whole, with one line.
+TEST(SaveStore, ALogThatIsNotTheStoresOwnIsSetAsideAndTheStoreKept) {
+    const std::string coin = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
+    const std::string level = "Quellbarrow.qb?SpeceficSign=QuellbarrowLevelTag";
+    struct Case {
+        const char* name;
+        int storeNumber;  // the foreign store's user_version (0: a store from before they had numbers)
+    };
+    for (const Case c : {Case{"a fresh store's log", 0}, Case{"another numbered store's log", 4242}}) {
+        testsupport::TempDir dir;
+        {
+            SaveStore s(dir.Path());
+            s.SetInt(coin, 1000);
+            s.SetInt(level, 3);
+        }
+        // The other store: its log left unfolded, as a killed game leaves it.
+        testsupport::TempDir otherDir;
+        const auto otherFile = otherDir.Path() / "save.db";
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(otherFile.c_str(), &other), SQLITE_OK);
+        sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const std::string sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
+                                "PRAGMA user_version=" + std::to_string(c.storeNumber) + ";" +
+                                "INSERT INTO entries VALUES ('" + coin + "', 'int', 0), ('" + level + "', 'int', 0);";
+        ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
+        sqlite3_close(other);
+        const auto foreignLog = otherDir.Path() / "save.db-wal";
+        ASSERT_GT(std::filesystem::file_size(foreignLog), 32u) << c.name;
+        std::filesystem::copy_file(foreignLog, dir.Path() / "save.db-wal");
+        std::ifstream foreignIn(foreignLog, std::ios::binary);
+        const std::string foreignBytes(std::istreambuf_iterator<char>(foreignIn), {});
+
+        platform::Log::Capture log;
+        SaveStore s(dir.Path());
+        EXPECT_EQ(s.GetInt(coin), 1000) << c.name;
+        EXPECT_EQ(s.GetInt(level), 3) << c.name;
+        EXPECT_EQ(log.Count("is not its own"), 1u) << c.name;
+        EXPECT_TRUE(CorruptCopies(dir.Path()).empty()) << c.name;
+        const auto aside = s.SetAsideLogPath();
+        ASSERT_FALSE(aside.empty()) << c.name;
+        EXPECT_EQ(aside.parent_path(), dir.Path());
+        EXPECT_EQ(aside.filename().string().rfind("save.db-wal.foreign-", 0), 0u) << aside;
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), foreignBytes) << c.name;
+    }
+}
+
+// The store's own log, left unfolded by a killed run, is replayed, not set aside.
+TEST(SaveStore, ItsOwnLogLeftByAKilledRunIsReplayed) {
+    testsupport::TempDir dir;
+    { SaveStore(dir.Path()).SetInt("coin", 1000); }
+    sqlite3* killed = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &killed), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1001", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(killed);
+    ASSERT_GT(std::filesystem::file_size(dir.Path() / "save.db-wal"), 32u);
+    platform::Log::Capture log;
+    SaveStore s(dir.Path());
+    EXPECT_EQ(s.GetInt("coin"), 1001);
+    EXPECT_TRUE(s.SetAsideLogPath().empty());
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 TEST(SaveStore, UnopenableFileLeavesAStoreInMemory) {

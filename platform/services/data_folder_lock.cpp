@@ -1,0 +1,77 @@
+#include "platform/services/data_folder_lock.h"
+
+#ifndef __EMSCRIPTEN__
+#include <SDL.h>
+#endif
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/services/log.h"
+
+namespace platform {
+
+namespace {
+// The process id the holder wrote into the lock file (0 when unknown).
+long HolderPid(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::strtol(text, nullptr, 10) : 0;
+}
+}  // namespace
+
+std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& dir, std::string& refusal) {
+#ifdef __EMSCRIPTEN__
+    (void)dir;
+    (void)refusal;
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
+#else
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto file = dir / FILE_NAME;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder with a lock file in it
+    if (fd < 0) return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        if (why == EWOULDBLOCK) {
+            const long pid = HolderPid(fd);
+            refusal = "Blastline is already running with the data folder " + dir.string() +
+                      (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
+                      ": play on in that window, or close it first. Two copies on one folder would overwrite "
+                      "each other's coins.";
+            ::close(fd);
+            return nullptr;
+        }
+        // A file system without locks: play unlocked rather than not at all.
+        Log::Warn("save: cannot lock " + file.string() + " (" + std::strerror(why) + "); a second copy of the game would not be kept out");
+        ::close(fd);
+        return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
+    }
+    // Who holds it, for the refusal line of a second copy.
+    const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // Only the line of a second copy loses the process id.
+    }
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+#endif
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // drops the lock
+}
+
+void DataFolderLock::Tell(const std::string& text, bool windowed) {
+    Log::Error(text);
+#ifndef __EMSCRIPTEN__
+    // SDL's message box needs no SDL_Init.
+    if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Blastline", text.c_str(), nullptr);
+#else
+    (void)windowed;
+#endif
+}
+
+}  // namespace platform
