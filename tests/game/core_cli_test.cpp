@@ -6,9 +6,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "game/core/save_controller.h"
 #include "platform/services/save_store.h"
+#include "support/run_blastline.h"
 #include "tests/game/core_run.h"
 
 using game_test::TempDir;
@@ -87,4 +89,26 @@ TEST(GameCommandLine, AReadOnlyDataFolderPlaysTheStoredCoinsAndLevel) {
     ASSERT_TRUE(report.is_object()) << report;
     EXPECT_EQ(report["buildIndex"], 7);
     EXPECT_EQ(report["coins"], 737);
+}
+
+// Two copies of the game on one data folder overwrote each other's coins (6 of 6
+// trials lost 40-52 % of what both earned). The second copy is refused now, with
+// one line, before it touches the folder; the first plays on and keeps all it earns.
+TEST(GameCommandLine, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstLosesNothing) {
+    TempDir data;
+    const std::string folder = " --data-dir " + Quoted(data.Path());
+    nlohmann::json first;
+    std::thread firstRun([&] { first = RunGame("--autoplay" + folder, "timeout -s TERM 4 "); });
+    const auto lockFile = data.Path() / "blastline.lock";
+    for (int i = 0; i < 200 && (!std::filesystem::exists(lockFile) || std::filesystem::file_size(lockFile) == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto second = testsupport::RunBlastline("--headless --autoplay --frames 600 --report json" + folder);
+    firstRun.join();
+    EXPECT_EQ(second.exitCode, 3) << second.out;
+    EXPECT_NE(second.out.find("already running with the data folder"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("\"frames\""), std::string::npos) << "the second copy never played";
+    ASSERT_TRUE(first.is_object()) << first;
+    ASSERT_GT(first["coins"].get<int>(), 0);
+    platform::SaveStore store(data.Path());
+    EXPECT_EQ(store.GetInt(game::SaveController::Key(game::SaveController::CoinTag)), first["coins"].get<int>());
 }

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "platform/services/log.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 using platform::SaveLoadError;
@@ -78,14 +80,16 @@ TEST(SaveStore, TextRoundTripsUnchanged) {
         s.SetString(cases[4], "a key that looks like SQL");
     }
     SaveStore s(dir.Path());
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(s.GetString("text" + std::to_string(i)), cases[i]) << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(s.GetString("text" + std::to_string(i)), cases[i]) << i;
     EXPECT_EQ(s.GetString(cases[4]), "a key that looks like SQL");
     EXPECT_TRUE(s.HasKey("text0"));  // the table is still there
 }
 
 TEST(SaveStore, MapFromIntToBoolRoundTrips) {
     testsupport::TempDir dir;
-    const SaveStore::IntBoolMap map{{-3, true}, {0, false}, {7, true}, {std::numeric_limits<int32_t>::max(), false}};
+    const SaveStore::IntBoolMap map{
+        {-3, true}, {0, false}, {7, true}, {std::numeric_limits<int32_t>::max(), false}};
     {
         SaveStore s(dir.Path());
         s.SetIntBoolMap("chests", map);
@@ -121,9 +125,9 @@ TEST(SaveStore, LoadOfAnotherTypeRaisesLoadFailure) {
         std::function<void()> load;
     };
     const Case cases[] = {
-        {"int as float", [&] { s.GetFloat("int"); }},    {"int as bool", [&] { s.GetBool("int"); }},
-        {"int as text", [&] { s.GetString("int"); }},    {"float as int", [&] { s.GetInt("float"); }},
-        {"bool as int", [&] { s.GetInt("bool"); }},      {"text as int", [&] { s.GetInt("text"); }},
+        {"int as float", [&] { s.GetFloat("int"); }},      {"int as bool", [&] { s.GetBool("int"); }},
+        {"int as text", [&] { s.GetString("int"); }},      {"float as int", [&] { s.GetInt("float"); }},
+        {"bool as int", [&] { s.GetInt("bool"); }},        {"text as int", [&] { s.GetInt("text"); }},
         {"text as map", [&] { s.GetIntBoolMap("text"); }}, {"map as text", [&] { s.GetString("map"); }},
     };
     for (const auto& c : cases) EXPECT_THROW(c.load(), SaveLoadError) << c.key;
@@ -134,9 +138,10 @@ TEST(SaveStore, StoredValuesThatDoNotReadAsTheirTypeFailToLoad) {
     testsupport::TempDir dir;
     const auto file = dir.Path() / "save.db";
     { SaveStore s(dir.Path()); }
-    RawExec(file,
-            "INSERT INTO entries VALUES ('coin', 'int', 'abc'), ('big', 'int', 5000000000), ('flag', 'bool', 2),"
-            " ('map', 'map_int_bool', '{not json'), ('pairs', 'map_int_bool', '[[1,\"yes\"]]')");
+    RawExec(
+        file,
+        "INSERT INTO entries VALUES ('coin', 'int', 'abc'), ('big', 'int', 5000000000), ('flag', 'bool', 2),"
+        " ('map', 'map_int_bool', '{not json'), ('pairs', 'map_int_bool', '[[1,\"yes\"]]')");
     SaveStore s(dir.Path());
     for (const char* key : {"coin", "big"}) EXPECT_THROW(s.GetInt(key), SaveLoadError) << key;
     EXPECT_THROW(s.GetBool("flag"), SaveLoadError);
@@ -244,10 +249,12 @@ TEST(SaveStore, ALogThatIsNotTheStoresOwnIsSetAsideAndTheStoreKept) {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(otherFile.c_str(), &other), SQLITE_OK);
         sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const std::string sql = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                                "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
-                                "PRAGMA user_version=" + std::to_string(c.storeNumber) + ";" +
-                                "INSERT INTO entries VALUES ('" + coin + "', 'int', 0), ('" + level + "', 'int', 0);";
+        const std::string sql =
+            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+            "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
+            "PRAGMA user_version=" +
+            std::to_string(c.storeNumber) + ";" + "INSERT INTO entries VALUES ('" + coin +
+            "', 'int', 0), ('" + level + "', 'int', 0);";
         ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
         sqlite3_close(other);
         const auto foreignLog = otherDir.Path() / "save.db-wal";
@@ -278,8 +285,8 @@ TEST(SaveStore, ItsOwnLogLeftByAKilledRunIsReplayed) {
     sqlite3* killed = nullptr;
     ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &killed), SQLITE_OK);
     sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1001", nullptr, nullptr,
-                           nullptr),
+    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1001", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(killed);
     ASSERT_GT(std::filesystem::file_size(dir.Path() / "save.db-wal"), 32u);
@@ -307,7 +314,8 @@ TEST(SaveStore, UnopenableFileLeavesAStoreInMemory) {
 // index was rebuilt, a written coin total read back as the old value.
 TEST(SaveStore, DamagedIndexIsRebuiltSoWritesReadBack) {
     testsupport::TempDir dir;
-    std::filesystem::copy_file(BLASTLINE_FIXTURE_DIR "/services/save_damaged_index.db", dir.Path() / "save.db");
+    std::filesystem::copy_file(BLASTLINE_FIXTURE_DIR "/services/save_damaged_index.db",
+                               dir.Path() / "save.db");
     const std::string coin = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
     const std::string level = "Quellbarrow.qb?SpeceficSign=QuellbarrowLevelTag";
     platform::Log::Capture log;
@@ -358,4 +366,79 @@ TEST(SaveStore, ReadOnlyFolderServesTheStoredValuesAndKeepsThisRunsInMemory) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(SaveStore(dir.Path()).GetInt(coin), 737);  // the file is as it was
+}
+
+// --- Little room on the disk (a small tmpfs; skipped where none can be mounted).
+
+// A round of play's writes (a coin total at every kill, the level at every win)
+// with little free space: every one reaches the disk. Before the log was folded
+// back after each commit, 64 KB free saved none of a round and 1 MB a seventh.
+TEST(SaveStoreSmallDisk, ARoundOfWritesIsSavedWithLittleFreeSpace) {
+    // Written on the call, each write is its own commit: the most the log can be asked to hold.
+    for (const auto writing : {platform::SaveWriting::OnTheCall, platform::SaveWriting::OffTheFrame})
+        for (const size_t free : {size_t{64} << 10, size_t{256} << 10, size_t{1} << 20}) {
+            testsupport::SmallDisk disk(free + (size_t{512} << 10));
+            BLASTLINE_NEED_SMALL_DISK(disk);
+            { SaveStore(disk.Data()).SetInt("coin", 0); }
+            disk.LeaveFree(free);
+            {
+                SaveStore s(disk.Data(), writing);
+                ASSERT_TRUE(s.IsPersistent()) << free;
+                for (int32_t coin = 1; coin <= 3000; ++coin) {
+                    s.SetInt("coin", coin);
+                    if (coin % 75 == 0) s.SetInt("level", coin / 75);
+                }
+                EXPECT_TRUE(s.Flush(10.0)) << free;
+            }
+            SaveStore reopened(disk.Data());
+            EXPECT_EQ(reopened.GetInt("coin"), 3000) << free;
+            EXPECT_EQ(reopened.GetInt("level"), 40) << free;
+        }
+}
+
+// A disk that is full when the game starts, and again in the middle of a run:
+// the stored progress plays, the run's values wait in memory, and the writer
+// takes them to disk by itself once there is room. (A full disk at start used
+// to leave the store read-only for the whole run.)
+TEST(SaveStoreSmallDisk, AFullDiskIsWrittenOnceThereIsRoomAgain) {
+    testsupport::SmallDisk disk(size_t{512} << 10);
+    BLASTLINE_NEED_SMALL_DISK(disk);
+    {
+        SaveStore s(disk.Data());
+        s.SetInt("coin", 1000);
+        s.SetInt("level", 3);
+    }
+    const auto waitUntilSaved = [](const SaveStore& s, int tries = 100) {
+        for (int i = 0; i < tries && s.UnsavedCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return s.UnsavedCount() == 0;
+    };
+    disk.LeaveFree(0);
+    platform::Log::Capture log;
+    {
+        SaveStore s(disk.Data(), platform::SaveWriting::OffTheFrame);
+        EXPECT_FALSE(s.IsPersistent());
+        EXPECT_FALSE(s.IsReadOnly());
+        EXPECT_EQ(log.Count("cannot be written now"), 1u);
+        EXPECT_EQ(s.GetInt("coin"), 1000);
+        s.SetInt("coin", 1500);
+        s.SetInt("level", 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a retry or so, still no room
+        EXPECT_EQ(s.UnsavedCount(), 2u);
+        disk.RemoveFiller();
+        EXPECT_TRUE(waitUntilSaved(s));  // no flush: the writer tries again by itself
+        EXPECT_TRUE(s.IsPersistent());
+
+        disk.LeaveFree(0);  // full again in the middle of the run
+        s.SetInt("coin", 1600);
+        s.SetInt("coin", 1700);
+        EXPECT_FALSE(waitUntilSaved(s, 12));
+        EXPECT_EQ(s.GetInt("coin"), 1700);
+        disk.RemoveFiller();
+        EXPECT_TRUE(waitUntilSaved(s));
+    }
+    EXPECT_EQ(log.Count("could not write"), 1u);  // once per failing streak
+    SaveStore reopened(disk.Data());
+    EXPECT_EQ(reopened.GetInt("coin"), 1700);
+    EXPECT_EQ(reopened.GetInt("level"), 4);
 }

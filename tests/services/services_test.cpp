@@ -4,10 +4,13 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
 #include "platform/app/engine.h"
+#include "platform/services/data_folder_lock.h"
 #include "platform/services/log.h"
 #include "support/temp_dir.h"
 #include "support/module_engine.h"
@@ -179,4 +182,18 @@ TEST(Services, HeadlessRunLeavesBothStoresInTheDataDirectory) {
     ASSERT_TRUE(report.is_object()) << last;
     EXPECT_TRUE(report.contains("analytics"));
     EXPECT_TRUE(report.contains("haptics"));
+}
+
+TEST(Services, ADataFolderIsLockedForOneGameAtATime) {
+    testsupport::TempDir dir;
+    std::string refusal;
+    auto first = DataFolderLock::Take(dir.Path(), refusal);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(refusal.empty());
+    EXPECT_EQ(DataFolderLock::Take(dir.Path(), refusal), nullptr);
+    EXPECT_NE(refusal.find("already running"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << refusal;
+    first.reset();  // the game quit (or was killed: the system drops the lock either way)
+    refusal.clear();
+    EXPECT_NE(DataFolderLock::Take(dir.Path(), refusal), nullptr) << refusal;
 }
