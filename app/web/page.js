@@ -13,6 +13,7 @@
 
   const blastline = (window.blastline = {
     ready: false,          // the first frame is drawn
+    elsewhere: false,      // waiting: the game is open in another tab
     firstFrameMs: null,    // from the page's start to the first drawn frame
     error: null,
     report() {
@@ -163,5 +164,50 @@
   const script = document.createElement('script');
   script.src = 'blastline.js';
   script.onerror = () => fail('The game could not be loaded. Check the connection and reload.');
-  document.body.appendChild(script);
+  oneTabOnly(() => document.body.appendChild(script));
+
+  // One game per browser: two tabs would each copy their own saves over the
+  // other's in IndexedDB. A second tab says so and waits; once the first one is
+  // closed it starts by itself (and reads what the first one stored).
+  function oneTabOnly(start) {
+    const elsewhere = (waiting) => {
+      blastline.elsewhere = waiting;
+      message.textContent = waiting
+        ? 'Blastline is already open in another tab or window. Play on there, or close it: ' +
+          'the game starts here by itself once it is closed.'
+        : 'Loading…';
+    };
+    const held = () => new Promise(() => {});  // the lock goes with the page
+    if (navigator.locks) {
+      navigator.locks.request('blastline-game', { ifAvailable: true }, (lock) => {
+        if (lock) { start(); return held(); }
+        elsewhere(true);
+        navigator.locks.request('blastline-game', () => { elsewhere(false); start(); return held(); });
+        return null;
+      });
+      return;
+    }
+    // No Web Locks outside a secure context (a phone on the local network): the
+    // tabs ask each other on a channel instead.
+    if (!window.BroadcastChannel) { start(); return; }
+    const channel = new BroadcastChannel('blastline-game');
+    let running = false, answered = false;
+    const ask = () => {
+      answered = false;
+      channel.postMessage('who');
+      setTimeout(() => {
+        if (answered) { elsewhere(true); return; }
+        running = true;
+        elsewhere(false);
+        start();
+      }, 300);
+    };
+    channel.onmessage = (e) => {
+      if (e.data === 'who' && running) channel.postMessage('here');
+      else if (e.data === 'here' && !running) answered = true;
+      else if (e.data === 'gone' && !running) ask();
+    };
+    window.addEventListener('pagehide', () => { if (running) channel.postMessage('gone'); });
+    ask();
+  }
 })();

@@ -2,18 +2,20 @@
 
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
-#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/services/log.h"
 
 namespace platform {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // The process id the holder wrote into the lock file (0 when unknown).
 long HolderPid(int fd) {
@@ -22,6 +24,7 @@ long HolderPid(int fd) {
     return n > 0 ? std::strtol(text, nullptr, 10) : 0;
 }
 }  // namespace
+#endif
 
 std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& dir, std::string& refusal) {
 #ifdef __EMSCRIPTEN__
@@ -61,7 +64,9 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
 }
 
 DataFolderLock::~DataFolderLock() {
+#ifndef __EMSCRIPTEN__
     if (fd_ >= 0) ::close(fd_);  // drops the lock
+#endif
 }
 
 void DataFolderLock::Tell(const std::string& text, bool windowed) {

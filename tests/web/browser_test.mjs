@@ -3,7 +3,7 @@
 // level, a held touch and its release throw and kill, the coins and the level to
 // resume survive a reload, a hidden page stops the game, and phone shapes from 9:16 to
 // 9:21 are filled at their pixel density with the touches landing where they show;
-// a browser without WebGL 2 is told so.
+// a second tab waits for the first; a browser without WebGL 2 is told so.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
@@ -203,7 +203,41 @@ try {
         `picture ${Math.round(box.w)}x${Math.round(box.h)} at x ${Math.round(box.x)}`);
   await desk.close();
 
-  // 7. Without WebGL 2 the page says so instead of loading.
+  // 7. A second tab on the same browser says the game is open elsewhere and waits;
+  // the first plays on with everything it had, and once it is closed the second
+  // starts by itself with the same coins. With Web Locks, and without them (a page
+  // that is not a secure context, as on a phone over the local network).
+  for (const how of ['Web Locks', 'a channel']) {
+    const tab = async () => {
+      const p = await phonePage(chromium.browser);
+      if (how === 'a channel') await p.evaluateOnNewDocument(() => { delete Navigator.prototype.locks; });
+      return p;
+    };
+    const tab1 = await tab();
+    await openGame(tab1, url);
+    const before = await waitOn(tab1, (r) => r.frames > 0, 30);
+    const tab2 = await tab();
+    await tab2.goto(url, { waitUntil: 'load' });
+    await tab2.waitForFunction('window.blastline && window.blastline.elsewhere', { timeout: 30000 }).catch(() => {});
+    const waiting = await tab2.evaluate(() => ({
+      elsewhere: window.blastline.elsewhere,
+      started: !!(window.Module && window.Module.calledRun),
+      text: document.getElementById('message').textContent,
+    }));
+    const firstOn = await waitOn(tab1, (r) => r.frames > before.frames, 30);
+    check(`a second tab says the game is open elsewhere and waits (${how})`,
+          waiting.elsewhere && !waiting.started && /already open in another tab/.test(waiting.text) &&
+          firstOn.coins === before.coins, `${waiting.text} (first tab: ${before.coins} -> ${firstOn.coins} coins)`);
+    await untilStored(tab1);
+    await tab1.close();
+    await tab2.waitForFunction('window.blastline.ready || window.blastline.error', { timeout: 90000 }).catch(() => {});
+    const took = await waitOn(tab2, (r) => r.frames > 0, 30);
+    check(`once the first tab is closed the second starts with its coins (${how})`,
+          !!took && took.coins === before.coins, `${took?.coins} coins, ${before.coins} before`);
+    await tab2.close();
+  }
+
+  // 8. Without WebGL 2 the page says so instead of loading.
   const old = await phonePage(chromium.browser);
   await old.evaluateOnNewDocument(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
