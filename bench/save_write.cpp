@@ -4,7 +4,9 @@
 // synchronous=FULL), measured in the same run on the same disk, interleaved so
 // that both see the same machine.
 //
-// Figures: save_write_vs_sqlite (our write / raw write, medians), save_write_p99_us.
+// Figures: save_write_vs_sqlite (our write on the call / raw write, medians),
+// save_write_p99_us; save_write_frame_us and save_write_frame_p99_us (the game's
+// write off the frame: what the frame waits).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/services/log.h"
@@ -83,6 +86,18 @@ void BM_RawSqliteInsertOrReplace(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteInsertOrReplace)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
+// The game's store: SetInt hands the value to the writer thread and returns.
+void BM_SaveStoreSetIntOffTheFrame(benchmark::State& state) {
+    const auto dir = ScratchDir("frame");
+    {
+        platform::SaveStore store(dir, platform::SaveWriting::OffTheFrame);
+        int32_t coin = 0;
+        for (auto _ : state) store.SetInt(COIN_KEY, ++coin);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveStoreSetIntOffTheFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -121,6 +136,29 @@ void Figures() {
     std::printf("figure: save_write_p99_us %.1f us\n", p99);
 }
 
+// What a frame waits for the game's write: SetInt off the frame, each one timed,
+// a short pause between them as between kills.
+void FrameFigures() {
+    using Clock = std::chrono::steady_clock;
+    const auto dir = ScratchDir("frame-figures");
+    std::vector<double> waits;
+    {
+        platform::SaveStore store(dir, platform::SaveWriting::OffTheFrame);
+        for (int32_t coin = 1; coin <= 2000; ++coin) {
+            const auto t0 = Clock::now();
+            store.SetInt(COIN_KEY, coin);
+            waits.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            if (coin % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        store.Flush(10.0);
+    }
+    std::filesystem::remove_all(dir);
+    std::vector<double> sorted = waits;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("figure: save_write_frame_us %.2f us\n", Median(waits));
+    std::printf("figure: save_write_frame_p99_us %.2f us\n", sorted[sorted.size() * 99 / 100]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +167,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Figures();
+    FrameFigures();
     return 0;
 }
