@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     app.add_flag("--offscreen", cfg.offscreen, "Render with no display (virtual clock), for screenshots and CI");
     app.add_option("--frames", cfg.frames, "Stop after N frames through the normal quit path")
         ->check(WholeNumber<int64_t>(0));
+    app.add_option("--fps", cfg.fps,
+                   "Frames a second of the virtual clock of --headless and --offscreen runs (each frame is 1/N s)")
+        ->check(WholeNumber<int>(10, 1000));
     auto* sceneOpt = app.add_option("--scene", cfg.scene,
                                     "Play this scene file (one of the build becomes the level to resume)")
                          ->check(NamesAPath);

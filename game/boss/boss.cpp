@@ -140,7 +140,7 @@ void Boss::LookPlayer() {
     if (direction == Vec3(0)) return;
     tempDirection = direction;
     rotationQuaternion = glm::quatLookAtLH(glm::normalize(direction), platform::VEC_UP);
-    const float f = std::min(TURN_FACTOR * Time().DeltaTime(), 1.0f);
+    const float f = Time().ApproachShare(TURN_FACTOR);
     Object().SetRotation(glm::slerp(Object().Rotation(), rotationQuaternion, f));
 }
 

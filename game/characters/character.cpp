@@ -50,6 +50,7 @@ void Character::StartPlaying() {
 
 void Character::ChangeCharacterstatus(CharacterStatus s) {
     characterStatus = s;
+    _waypointStop = 0;  // whatever stops the run has stood out the stop at the waypoint
     platform::Animator* anim = animator.Get();
     switch (s) {
         case CharacterStatus::Idle:
@@ -140,6 +141,26 @@ void Character::ReachPoint() {
     targetPoint = waypoints[static_cast<size_t>(waypointIndex)];
 }
 
+float Character::RunTimeLeft() { return StandOut(Time().UnscaledDeltaTime()); }
+
+float Character::StopAtWaypoint(float realLeft) {
+    _waypointStop = platform::GameTime::TUNED_FRAME;
+    return StandOut(realLeft);
+}
+
+float Character::StandOut(float realLeft) {
+    const float stood = std::min(_waypointStop, realLeft);
+    _waypointStop -= stood;
+    return realLeft - stood;
+}
+
+float Character::RunSeconds(float realLeft) const {
+    const platform::GameTime& t = Time();
+    const float real = t.UnscaledDeltaTime();
+    if (realLeft >= real) return t.DeltaTime();
+    return real > 0 ? t.DeltaTime() * (realLeft / real) : 0.0f;
+}
+
 void Character::ReachEnd() {
     if (SceneObject* me = myTransform.Get()) me->SetActive(false);
     if (EndZone* zone = EndZone::Instance()) {
@@ -176,7 +197,7 @@ void Character::TurnToward(const Vec3& target) {
     tempDirection = direction;
     if (glm::length(direction) < 0.00001f) return;
     rotationQuaternion = glm::quatLookAtLH(glm::normalize(direction), platform::VEC_UP);
-    const float t = std::min(1.0f, rotationSpeed * Time().DeltaTime());
+    const float t = Time().ApproachShare(rotationSpeed);
     me->SetRotation(glm::slerp(me->Rotation(), rotationQuaternion, t));
 }
 

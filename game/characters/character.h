@@ -83,6 +83,18 @@ protected:
     void SetRootMotion(bool on);
     // The model: the animator's object (null when the animator is missing).
     platform::SceneObject* Model() const;
+
+    // A figure that reaches a waypoint stands for one 60 fps frame of real time before
+    // it runs on, whatever the frame rate: the game was tuned with the frame that sees
+    // the arrival spent on it. Movement runs for RunTimeLeft() real seconds, calls
+    // StopAtWaypoint after each ReachPoint and moves RunSeconds(left) of scaled time.
+    float RunTimeLeft();
+    float StopAtWaypoint(float realLeft);
+    float RunSeconds(float realLeft) const;
+
+private:
+    float StandOut(float realLeft);  // real seconds left once the pending stop is stood out of them
+    float _waypointStop = 0;  // real seconds still to stand at the waypoint just reached
 };
 
 }  // namespace game

@@ -75,29 +75,31 @@ std::unique_ptr<platform::Body> EnemyController::MakeHelmetBody() {
 void EnemyController::OnFrame() {
     if (!Play) return;
     if (endZone) LookExtractionZone();
-    if (characterStatus == CharacterStatus::Moving || characterStatus == CharacterStatus::Jump2 || endZone) {
-        Movement();
-    }
+    if (Runs()) Movement();
+}
+
+bool EnemyController::Runs() const {
+    return characterStatus == CharacterStatus::Moving || characterStatus == CharacterStatus::Jump2 || endZone;
 }
 
 void EnemyController::Movement() {
     SceneObject* me = myTransform.Get();
     if (!me) return;
-    const float d = glm::distance(me->Position(), targetPoint);
-    if (endZone && EndZone::Instance() && d <= END_ZONE_ARRIVAL) {
-        ReachPoint();
+    for (float left = RunTimeLeft(); left > 0;) {
+        const float d = glm::distance(me->Position(), targetPoint);
+        const bool arrived = (endZone && EndZone::Instance() && d <= END_ZONE_ARRIVAL) ||
+                             (endZone && LevelActors::HasCannon() && d <= CANNON_ARRIVAL) || d <= WAYPOINT_ARRIVAL;
+        if (arrived) {
+            const bool toEnd = endZone;
+            ReachPoint();
+            if (toEnd || !Runs()) return;
+            left = StopAtWaypoint(left);
+            continue;
+        }
+        // Straight ahead: the crowd never steers toward the waypoints.
+        me->SetPosition(me->Position() + me->Forward() * (moveSpeed * RunSeconds(left)));
         return;
     }
-    if (endZone && LevelActors::HasCannon() && d <= CANNON_ARRIVAL) {
-        ReachPoint();
-        return;
-    }
-    if (d <= WAYPOINT_ARRIVAL) {
-        ReachPoint();
-        return;
-    }
-    // Straight ahead: the crowd never steers toward the waypoints.
-    me->SetPosition(me->Position() + me->Forward() * (moveSpeed * Time().DeltaTime()));
 }
 
 void EnemyController::LookExtractionZone() {

@@ -39,6 +39,7 @@ public:
     void Die();
     void Dance();
     void Movement() override;
+    bool Runs() const;  // the status in which the figure runs on each frame
     void LookExtractionZone();
     void HandleInput() override {}
     void ActivePupet();

@@ -7,6 +7,7 @@
 #include "game/core/audio_manager.h"
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/ui_controller.h"
+#include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
@@ -100,18 +101,23 @@ void PlayerController::ChaseDetection() {
 void PlayerController::Movement() {
     SceneObject* me = myTransform.Get();
     if (!me) return;
-    const Vec3 position = me->Position();
-    if (glm::distance(position, targetPoint) <= ARRIVE_DISTANCE) {
-        ReachPoint();
+    for (float left = RunTimeLeft(); left > 0;) {
+        const Vec3 position = me->Position();
+        if (glm::distance(position, targetPoint) <= ARRIVE_DISTANCE) {
+            ReachPoint();
+            if (characterStatus != CharacterStatus::Moving) return;
+            left = StopAtWaypoint(left);
+            continue;
+        }
+        // Past the last waypoint the figure walks to its last target (it is within reach of it).
+        const bool onPath = waypointIndex >= 0 && waypointIndex < static_cast<int>(waypoints.size());
+        const Vec3 goal = onPath ? waypoints[static_cast<size_t>(waypointIndex)] : targetPoint;
+        const Vec3 toGoal = goal - position;
+        const float distance = glm::length(toGoal);
+        const float step = moveSpeed * RunSeconds(left);
+        me->SetPosition(distance <= step || distance <= 0.0f ? goal : position + toGoal / distance * step);
         return;
     }
-    // Past the last waypoint the figure walks to its last target (it is within reach of it).
-    const bool onPath = waypointIndex >= 0 && waypointIndex < static_cast<int>(waypoints.size());
-    const Vec3 goal = onPath ? waypoints[static_cast<size_t>(waypointIndex)] : targetPoint;
-    const Vec3 toGoal = goal - position;
-    const float distance = glm::length(toGoal);
-    const float step = moveSpeed * Time().DeltaTime();
-    me->SetPosition(distance <= step || distance <= 0.0f ? goal : position + toGoal / distance * step);
 }
 
 void PlayerController::HandleInput() {
@@ -125,8 +131,7 @@ void PlayerController::HandleInput() {
         ChangeCharacterstatus(CharacterStatus::Idle);
         if (UiController* ui = UiController::Instance(); ui && ui->tutorial) ui->CloseTutorial();
         SetTrajectory(true);
-        // Per held frame; the frame after the limit is passed snaps back to it.
-        fireForce = fireForce < maxForce ? fireForce + multiForce : maxForce;
+        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnscaledDeltaTime());
     }
     if (PointerPressed()) StopRoutine(_fastMoveRoutine);
     if (PointerReleased()) {

@@ -28,7 +28,7 @@ public:
     // --- Scene values and state
     platform::Ref<platform::SceneObject> firePoint;  // one explosive per child, at its pose
     float fireForce = 300;                           // current force; the scene value is the uncharged throw
-    float multiForce = 6;                            // added per held frame
+    float multiForce = 6;                            // added every 1/60 s held (charge.h)
     float maxForce = 600;                            // charge limit
     float fireRateDelay = 0.6f;                      // seconds after the throw before the next charge
     float defaultFireForce = 300;                    // recorded from fireForce before the first frame

@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics.h"
+#include "platform/time/time.h"
 #include "platform/ui/ui.h"
 
 namespace game {
@@ -33,9 +34,10 @@ using platform::Vec3;
 namespace {
 
 constexpr double PLAY_TAP_DELAY = 0.6;  // unscaled seconds into a scene: the fade-in has revealed the menu
-constexpr float FRAME_SECONDS = 1.0f / 60.0f;  // a frame, while the game stands still
-constexpr int MAX_HOLD_FRAMES = 240;           // a hold that finds no better moment lets go anyway
-constexpr int CANNON_MIN_HOLD = 14;            // the barrel's tilt (0.2 s) is done before the shot
+constexpr double MAX_HOLD_SECONDS = 4.0;          // a hold that finds no better moment lets go anyway
+constexpr double CANNON_MIN_HOLD = 14.0 / 60.0;  // the barrel's tilt (0.2 s) is done before the shot
+// The bot's estimate of its target's pace keeps half of the last one each 1/60 s.
+constexpr float PACE_KEEP_PER_SIXTIETH = 0.5f;
 constexpr float FLAT_EPSILON = 1e-4f;
 constexpr float LANE_HALF_WIDTH = 1.5f;  // a block this far beside the player's line is in its way
 constexpr float CANNON_GUARD = 16.0f;    // a runner in front of the cannon and this near is shot before the boss
@@ -58,7 +60,7 @@ struct AutoplayBot::Aim {
     float fireDelay = 0.1f;  // release seen → projectile away, scaled seconds
     FlightModel flight;
     SceneObject* target = nullptr;
-    int minHold = 1;
+    double minHold = 0;  // seconds of holding before a release
     bool holdAtMax = false;  // keep the charge while the target is still out of reach
 };
 
@@ -232,15 +234,19 @@ void AutoplayBot::FireCannon() {
 
 void AutoplayBot::WorkCharge(const Aim& aim) {
     SceneObject& target = *aim.target;
+    const platform::GameTime& time = engine_.GetWorld().Time();
     // The target's pace, from its moves between frames (scaled time).
-    const float dt = engine_.GetWorld().Time().DeltaTime();
+    const float dt = time.DeltaTime();
+    const float realFrame = time.UnscaledDeltaTime();
     if (dt > 0) {
         const Vec3 v = (target.Position() - targetLast_) / dt;
-        targetVelocity_ = targetVelocity_ * 0.5f + Vec3(v.x, 0, v.z) * 0.5f;
+        const float keep = platform::KeepOverFrame(PACE_KEEP_PER_SIXTIETH, realFrame);
+        targetVelocity_ = targetVelocity_ * keep + Vec3(v.x, 0, v.z) * (1.0f - keep);
     }
     targetLast_ = target.Position();
-    // A frame of game time as the target lives it (shorter in slow motion).
-    const float frame = dt > 0 ? dt : FRAME_SECONDS;
+    // A frame of game time as the target lives it (shorter in slow motion; a real
+    // frame while the game stands still).
+    const float frame = dt > 0 ? dt : realFrame;
 
     const float groundY = target.Position().y;
     struct Outcome {
@@ -272,8 +278,8 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
 
     if (!holding_) {
         // Press once the fullest throw reaches where the target will be.
-        const int chargeFrames =
-            aim.step > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / aim.step)) : 0;
+        const float growth = ChargeGrowth(aim.step, realFrame);
+        const int chargeFrames = growth > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / growth)) : 0;
         const Outcome full = land(aim.max);
         const Vec3 at = Lead(target, (chargeFrames + 1) * frame + aim.fireDelay + full.seconds);
         if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
@@ -282,23 +288,25 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
         engine_.Get<platform::Input>()->InjectPress(*point);
         if (pressFrame_ < 0) pressFrame_ = engine_.GetWorld().Time().FrameCount();
         holding_ = true;
-        heldFrames_ = 0;
+        heldSeconds_ = 0;
         return;
     }
 
-    ++heldFrames_;
-    const float next = NextCharge(aim.force, aim.step, aim.max);
+    heldSeconds_ += realFrame;
+    // Held for at least `seconds`, to the nearest frame.
+    auto heldFor = [&](double seconds) { return heldSeconds_ + 0.5 * realFrame >= seconds; };
+    const float next = NextCharge(aim.force, aim.step, aim.max, realFrame);
     const bool atMax = aim.force >= aim.max;
     const float missNow = miss(aim.force, 1);
     const bool better = missNow <= miss(next, 2);
-    if (heldFrames_ < aim.minHold && heldFrames_ < MAX_HOLD_FRAMES) return;
+    if (!heldFor(aim.minHold)) return;
     if (atMax && aim.holdAtMax) {
         // Out of reach even at full charge: keep it until the target comes closer.
         const Outcome full = land(aim.max);
         const Vec3 at = Lead(target, frame + aim.fireDelay + full.seconds);
-        if (Flat(at, from) > full.reach + FLAT_EPSILON && heldFrames_ < MAX_HOLD_FRAMES * 4) return;
+        if (Flat(at, from) > full.reach + FLAT_EPSILON && !heldFor(MAX_HOLD_SECONDS * 4)) return;
     }
-    if (better || atMax || heldFrames_ >= MAX_HOLD_FRAMES) Release();
+    if (better || atMax || heldFor(MAX_HOLD_SECONDS)) Release();
 }
 
 void AutoplayBot::Release() {
@@ -306,7 +314,7 @@ void AutoplayBot::Release() {
     if (auto* input = engine_.Get<platform::Input>()) input->InjectRelease();
     if (releaseFrame_ < 0 && phase_ == Phase::Playing) releaseFrame_ = engine_.GetWorld().Time().FrameCount();
     holding_ = false;
-    heldFrames_ = 0;
+    heldSeconds_ = 0;
 }
 
 std::optional<Vec2> AutoplayBot::FreeScreenPoint() const {
@@ -407,7 +415,7 @@ void AutoplayBot::BeforeSceneUnload() {
 void AutoplayBot::AfterSceneLoad() {
     phase_ = Phase::Menu;
     holding_ = false;
-    heldFrames_ = 0;
+    heldSeconds_ = 0;
     target_ = {};
     targetVelocity_ = Vec3(0);
     playFrame_ = pressFrame_ = releaseFrame_ = burstFrame_ = -1;

@@ -100,7 +100,7 @@ private:
     bool quitAfterRound_ = false;
     Phase phase_ = Phase::Menu;
     bool holding_ = false;
-    int heldFrames_ = 0;
+    double heldSeconds_ = 0;  // real time the pointer has been held for this throw
     double sceneStart_ = 0;      // unscaled seconds at the scene's load
     double playStart_ = 0;       // unscaled seconds at the Play tap
     int wonInRound_ = 0;         // levels won in a row from build index 0

@@ -7,6 +7,7 @@
 //
 // Units: metres, seconds of scaled game time, kilograms, newton-seconds.
 
+#include "game/weapons/charge.h"
 #include "game/weapons/flight_model.h"
 #include "platform/scene/math.h"
 
@@ -22,11 +23,5 @@ struct Landing {
 // the height `groundY`; gives up after `maxSeconds`.
 Landing SimulateFlight(const FlightModel& model, const platform::Vec3& start, const platform::Vec3& impulse,
                        float groundY, float maxSeconds = 6.0f);
-
-// The next held frame's force from `force` (the player's and the cannon's rule:
-// each held frame adds `step` while below `max`; a frame at or past it sets `max`).
-inline float NextCharge(float force, float step, float max) {
-    return force < max ? force + step : max;
-}
 
 }  // namespace game

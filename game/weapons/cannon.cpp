@@ -7,6 +7,7 @@
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/object_pool_manager.h"
+#include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
@@ -81,13 +82,7 @@ void Cannon::HandleInput() {
         if (!firing) TiltBarrel(CHARGE_TILT);
         firing = true;
         if (SceneObject* arc = TrajectoryParent.Get()) arc->SetActive(true);
-        // Per frame, not per second: the frame that first passes the cap may stand
-        // above it by less than one step; the next held frame settles on the cap.
-        if (fireForce < maxForce) {
-            fireForce += multiForce;
-        } else {
-            fireForce = maxForce;
-        }
+        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnscaledDeltaTime());
     }
     if (input->PointerReleased()) {
         _canFire = false;

@@ -2,7 +2,7 @@
 // Cannon: the player's cannon at the end of a cannon level. It is frozen until the
 // player reaches the end of the path (ToggleCannon(false)); from then on holding
 // the pointer tilts the barrel up, shows the aiming arc and charges the shot's
-// force by `multiForce` every held frame (per frame, not per second) up to
+// force by `multiForce` every sixtieth of a second held (game/weapons/charge.h) up to
 // `maxForce`; lifting it fires a cannon ball (pool CANNON_BALL) 0.1 s of scaled time later
 // and the cannon reloads for `fireRateDelay` s. A sword blow of the boss or an
 // enemy reaching it wrecks it: the intact model gives way to the broken one, whose
@@ -40,7 +40,7 @@ public:
     platform::Ref<platform::SceneObject> TrajectoryParent;  // the aiming arc, shown while charging
     platform::Ref<platform::SceneObject> firePoint;         // where a ball starts; its rotation is the ball's
     float fireForce = 10;        // the current shot force; the scene value is the start value
-    float multiForce = 1;        // added to fireForce every held frame
+    float multiForce = 1;        // added to fireForce every 1/60 s held
     float maxForce = 30;         // the cap of the charge
     float fireRateDelay = 0.5f;  // reload after a shot
     float defaultFireForce = 0;  // fireForce's scene value, taken before the first frame

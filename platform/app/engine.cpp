@@ -106,6 +106,10 @@ bool Engine::LoadStartScene() {
 
 double Engine::WallSeconds() const { return NowSeconds() - startWall_; }
 
+double Engine::VirtualFrameSeconds() const {
+    return config_.fps > 0 ? 1.0 / config_.fps : GameTime::VIRTUAL_FRAME;
+}
+
 void Engine::Step() {
     World& w = *world_;
     GameTime& t = w.Time();
@@ -114,7 +118,7 @@ void Engine::Step() {
     for (auto& s : systems_) s->ReadInput();
 
     // 2. time
-    double dt = GameTime::VIRTUAL_FRAME;
+    double dt = VirtualFrameSeconds();
     if (!virtualClock_) {
         const double now = NowSeconds();
         dt = now - lastWall_;

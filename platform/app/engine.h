@@ -1,7 +1,8 @@
 #pragma once
 // Engine: the frame loop (order documented in system.h), its systems, the world
 // and the scene manager. Headless and offscreen runs use a virtual clock of
-// exactly 1/60 s a frame, so a run is a pure function of its scenes, seed and input.
+// exactly 1/fps s a frame (1/60 s unless --fps says otherwise), so a run is a pure
+// function of its scenes, seed, input and rate.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,7 @@ struct EngineConfig {
     bool headless = true;      // no window, no GL, no audio device
     bool offscreen = false;    // render with no display (screenshots, CI)
     int64_t frames = -1;       // stop after this many frames (-1: run until quit)
+    int fps = 60;              // the virtual clock's rate: each frame is 1/fps s (--fps)
     std::string scene;         // start with this scene file instead of build index 0
     int level = -1;            // start at this build index
     uint64_t seed = 1;
@@ -85,6 +87,8 @@ public:
 
     // Frame time source: the virtual clock, or real time (a window paces it).
     bool UsesVirtualClock() const { return virtualClock_; }
+    // Seconds of one virtual-clock frame.
+    double VirtualFrameSeconds() const;
     double WallSeconds() const;
     nlohmann::json Report();
     // Anything else that wants lines in the report (the game, the autoplay bot).

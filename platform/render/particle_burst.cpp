@@ -78,7 +78,8 @@ void ParticleBurst::Play() {
 void ParticleBurst::OnFrame() {
     if (!finishing_) return;
     const float dt = Time().DeltaTime();
-    const float keep = std::max(0.0f, 1 - drag * dt);
+    // Air drag slows each particle by `drag` × Δt of its speed a 60 fps frame, compounded over longer frames.
+    const float keep = 1 - Time().ApproachShare(drag);
     size_t alive = 0;
     for (auto& p : particles_) {
         p.age += dt;

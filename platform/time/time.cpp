@@ -1,6 +1,7 @@
 #include "platform/time/time.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -32,5 +33,27 @@ void GameTime::Advance(double& clock, double& carry, double seconds) {
 }
 
 void GameTime::Reset() { *this = GameTime(); }
+
+float GameTime::ApproachShare(float perSecond) const {
+    const float dt = DeltaTime();
+    // A fixed step lasts as long at every frame rate.
+    if (inFixedStep_) return std::clamp(perSecond * dt, 0.0f, 1.0f);
+    const float real = unscaledDeltaTime_;
+    if (real <= 0 || dt <= 0 || perSecond <= 0) return 0;
+    // What one 60 fps frame would cover at this time scale.
+    const float tuned = perSecond * dt * (TUNED_FRAME / real);
+    if (tuned >= 1) return 1;
+    const double frames = static_cast<double>(real) / static_cast<double>(TUNED_FRAME);
+    if (frames == 1.0) return tuned;
+    return static_cast<float>(1.0 - std::pow(1.0 - static_cast<double>(tuned), frames));
+}
+
+float KeepOverFrame(float keepPerTunedFrame, float seconds) {
+    const float keep = std::clamp(keepPerTunedFrame, 0.0f, 1.0f);
+    if (seconds <= 0) return 1;
+    const double frames = static_cast<double>(seconds) / static_cast<double>(GameTime::TUNED_FRAME);
+    if (frames == 1.0) return keep;
+    return static_cast<float>(std::pow(static_cast<double>(keep), frames));
+}
 
 }  // namespace platform

@@ -23,14 +23,25 @@ public:
     void SetFixedDeltaTime(float seconds);
     bool InFixedStep() const { return inFixedStep_; }
 
+    // The share of the remaining way that a chase of `perSecond` × the frame's scaled
+    // time covers this frame (slerp toward a target by rate × Δt, the way the game was
+    // tuned at 60 fps), made the same per second at any frame rate: exactly
+    // min(1, perSecond × Δt) in a frame of exactly 1/60 s, and the same approach
+    // compounded over other frame lengths. 0 for a rate of 0 or less, or a frame of no time.
+    float ApproachShare(float perSecond) const;
+
     int TargetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
     // Longest frame that the clock accepts; longer frames are clamped (a stall never
     // turns into a burst of physics steps).
     static constexpr float MAX_DELTA = 0.1f;
-    // The virtual clock of headless runs: exactly one sixtieth of a second a frame.
+    // The virtual clock of headless runs: one sixtieth of a second a frame unless
+    // the run asks for another rate (--fps).
     static constexpr double VIRTUAL_FRAME = 1.0 / 60.0;
+    // The frame the game's per-frame rules were tuned at (60 fps), as the clock
+    // reports it: rules kept per frame are rescaled from it.
+    static constexpr float TUNED_FRAME = 1.0f / 60.0f;
 
     // --- Driven by the engine's frame loop.
     void BeginFrame(double unscaledSeconds);
@@ -57,5 +68,11 @@ private:
     int targetFrameRate_ = -1;
     bool inFixedStep_ = false;
 };
+
+// The share of a quantity kept over a frame of `seconds` when `keepPerTunedFrame`
+// of it is kept every 1/60 s (a per-frame damping of the 60 fps game): compounded
+// over the frame's length, and exactly `keepPerTunedFrame` for a frame of exactly
+// 1/60 s. Clamped to [0, 1].
+float KeepOverFrame(float keepPerTunedFrame, float seconds);
 
 }  // namespace platform

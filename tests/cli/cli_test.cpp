@@ -36,6 +36,16 @@ TEST(Cli, HeadlessRunReportsItsFramesAndSimulatedSecondsOnTheLastLine) {
     EXPECT_EQ(report["buildIndex"], 0);  // the scene is the build's first
 }
 
+// Each frame of the virtual clock lasts 1/N s: 300 frames at 120 fps are 2.5 s.
+TEST(Cli, FpsSetsTheVirtualClocksRate) {
+    const Result r =
+        RunGame(ASSETS + "--headless --scene " + FIXTURES + "/scenes/good.json --fps 120 --frames 300 --report json");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto report = nlohmann::json::parse(LastLine(r.out), nullptr, false);
+    EXPECT_EQ(report["frames"], 300);
+    EXPECT_NEAR(report["simSeconds"].get<double>(), 2.5, 1e-9);
+}
+
 TEST(Cli, LevelOptionStartsAtThatBuildIndex) {
     const Result r = RunGame(ASSETS + "--headless --level 1 --frames 3 --report json");
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -48,7 +58,7 @@ TEST(Cli, LevelOptionStartsAtThatBuildIndex) {
 TEST(Cli, HelpDescribesTheOptions) {
     const Result r = RunGame("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--headless", "--frames", "--scene", "--level", "--seed", "--data-dir",
+    for (const char* option : {"--headless", "--frames", "--fps", "--scene", "--level", "--seed", "--data-dir",
                                "--check-scene", "--check-build", "--report"}) {
         EXPECT_THAT(r.out, ::testing::HasSubstr(option));
     }
@@ -91,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"seed_too_large", "--seed 18446744073709551616", "--seed: expected a whole number"},
         BadArguments{"negative_level", "--level -1", "--level: expected a whole number from 0 to 2147483647"},
         BadArguments{"fraction_of_frames", "--frames 1.5", "--frames: expected a whole number"},
+        BadArguments{"fps_of_zero", "--fps 0", "--fps: expected a whole number from 10 to 1000, found \"0\""},
+        BadArguments{"fps_too_high", "--fps 5000", "--fps: expected a whole number from 10 to 1000"},
+        BadArguments{"fractional_fps", "--fps 59.94", "--fps: expected a whole number"},
         BadArguments{"input_number_too_large", "--input " + FIXTURES + "/input_1e999.json",
                      "number overflow parsing '1e999'"}),
     [](const auto& info) { return std::string(info.param.name); });

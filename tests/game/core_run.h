@@ -1,6 +1,6 @@
 #pragma once
 // A headless game run for tests: a real Engine on the virtual clock (1/60 s a
-// frame), a fresh data folder (save store, analytics) per run unless one is
+// frame unless the options name another rate), a fresh data folder (save store, analytics) per run unless one is
 // shared on purpose, and an asset root (the test fixtures' by default).
 
 #include <unistd.h>
@@ -33,6 +33,7 @@ struct RunOptions {
     int level = -1;
     std::string dataDir;   // "" = this run's own temp folder
     uint64_t seed = 1;
+    int fps = 60;          // the virtual clock's rate
 };
 
 inline RunOptions AtScene(std::string scene, std::filesystem::path assets = FixtureRoot()) {
@@ -68,6 +69,7 @@ public:
         cfg.scene = o.scene;
         cfg.level = o.level;
         cfg.seed = o.seed;
+        cfg.fps = o.fps;
         cfg.dataDir = o.dataDir.empty() ? ownData_.Path().string() : o.dataDir;
         engine_ = std::make_unique<platform::Engine>(cfg);
         AddSystems(*engine_);
@@ -92,7 +94,7 @@ public:
         }
     }
     // Steps whole frames until `seconds` of real (unscaled) time have passed.
-    void RealSeconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60.0))); }
+    void RealSeconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * engine_->Config().fps))); }
     template <class T>
     T* Find() {
         return World().FindFirst<T>();

@@ -1,0 +1,26 @@
+#pragma once
+// The throw's charge, one rule for the player and the cannon. While the finger is
+// held the force grows by the scene's `multiForce` every sixtieth of a second of
+// real time (the game was tuned at 60 frames a second, one step a frame), so a hold
+// of the same length throws as far on a 30 Hz phone as on a 144 Hz one; at exactly
+// 60 fps it is one `multiForce` a frame, as it always was. The held frame that
+// first reaches or passes `maxForce` may stand above it by less than one frame's
+// growth; the next held frame settles on `maxForce`, where it stays.
+//
+// Real time, not scaled: a finger held through slow motion charges as fast as ever.
+
+namespace game {
+
+// Seconds of holding that one `multiForce` step stands for.
+inline constexpr float CHARGE_STEP_SECONDS = 1.0f / 60.0f;
+
+// How much a charge of `step` grows in `seconds` of holding.
+inline float ChargeGrowth(float step, float seconds) { return step * (seconds / CHARGE_STEP_SECONDS); }
+
+// The force after one more held frame of `seconds`: grows while below `max`, a frame
+// at or past it sets `max`.
+inline float NextCharge(float force, float step, float max, float seconds) {
+    return force < max ? force + ChargeGrowth(step, seconds) : max;
+}
+
+}  // namespace game

@@ -1,0 +1,101 @@
+// The same gesture throws the same at every frame rate: a hold charges the player's
+// and the cannon's throw by its length in seconds, not by the frames it lasted.
+
+#include <ostream>
+
+#include "game/weapons/cannon.h"
+#include "tests/game/characters_crowd_run.h"
+
+namespace game_test {
+namespace {
+
+using game::Cannon;
+using game::PlayerController;
+
+constexpr int FRAME_RATES[] = {30, 60, 90, 120, 144};
+
+enum class Launcher { Player, Cannon };
+
+struct ChargeCase {
+    Launcher launcher;
+    int fps;
+};
+[[maybe_unused]] static void PrintTo(const ChargeCase& c, std::ostream* os) {
+    *os << (c.launcher == Launcher::Player ? "player" : "cannon") << " at " << c.fps << " fps";
+}
+
+// A launcher of one of the small fixtures, ready to charge: fireForce 10, multiForce 3,
+// maxForce 20 as the scene has them, or a cap far away for the hold's length.
+struct Charging {
+    GameRun run;
+    float* force = nullptr;
+    float* max = nullptr;
+    platform::Vec2 aim{270, 480};  // off the interface
+
+    Charging(Launcher launcher, int fps)
+        : run([&] {
+              RunOptions o = launcher == Launcher::Player ? CrowdScene("scenes/run.json") : AtScene("cannon/duel.json");
+              o.fps = fps;
+              return o;
+          }()) {
+        run.Frames(1);
+        if (launcher == Launcher::Player) {
+            PlayerController* p = PlayerController::Instance();
+            p->StartPlaying();
+            force = &p->fireForce;
+            max = &p->maxForce;
+        } else {
+            Cannon* c = Cannon::Instance();
+            c->ToggleCannon(false);  // the player has reached the end of the path
+            aim = {20, 1800};
+            force = &c->fireForce;
+            max = &c->maxForce;
+        }
+        run.Frames(1);
+    }
+    // The force shown in the frame before the release, after a hold of `seconds`.
+    float Hold(double seconds) {
+        InputOf(run).InjectPress(aim);
+        run.RealSeconds(seconds);
+        const float shown = *force;
+        InputOf(run).InjectRelease();
+        run.Frames(1);
+        return shown;
+    }
+};
+
+class ChargeAtRate : public ::testing::TestWithParam<ChargeCase> {};
+
+TEST_P(ChargeAtRate, AHoldOfThreeTenthsOfASecondChargesAsAt60Fps) {
+    Charging c(GetParam().launcher, GetParam().fps);
+    *c.max = 1000;
+    // At 60 fps: 18 held frames of 3 on top of 10.
+    EXPECT_NEAR(c.Hold(0.3), 64.0f, 64.0f * 0.02f);
+}
+
+TEST_P(ChargeAtRate, ALongHoldSettlesOnTheCap) {
+    Charging c(GetParam().launcher, GetParam().fps);
+    const float growth = 3.0f * 60.0f / static_cast<float>(GetParam().fps);  // one frame's
+    InputOf(c.run).InjectPress(c.aim);
+    float highest = 0;
+    for (int i = 0; i < GetParam().fps; ++i) {
+        c.run.Frames(1);
+        highest = std::max(highest, *c.force);
+    }
+    EXPECT_EQ(*c.force, 20.0f);
+    EXPECT_LT(highest, 20.0f + growth);  // the frame that passed the cap, by less than a frame's growth
+}
+
+std::vector<ChargeCase> ChargeCases() {
+    std::vector<ChargeCase> cases;
+    for (Launcher l : {Launcher::Player, Launcher::Cannon})
+        for (int fps : FRAME_RATES) cases.push_back({l, fps});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ChargeAtRate, ::testing::ValuesIn(ChargeCases()), [](const auto& info) {
+    return std::string(info.param.launcher == Launcher::Player ? "Player" : "Cannon") + std::to_string(info.param.fps);
+});
+
+}  // namespace
+}  // namespace game_test
