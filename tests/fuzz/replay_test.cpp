@@ -45,4 +45,10 @@ TEST(FuzzCorpus, EverySceneAndTemplateInputLoadsOrIsRefused) { Replay("scene", f
 
 TEST(FuzzCorpus, EverySaveFileInputIsReadOrSetAside) { Replay("save", fuzz::SaveInput); }
 
+TEST(FuzzCorpus, EveryClipAndControllerInputLoadsFinitePosesOrIsRefused) { Replay("clip", fuzz::ClipInput); }
+
+TEST(FuzzCorpus, EverySoundRecipeInputRendersFiniteSamplesOrIsRefused) { Replay("recipe", fuzz::RecipeInput); }
+
+TEST(FuzzCorpus, EveryInputScriptInputReadsInTimeOrderOrIsRefused) { Replay("input", fuzz::InputScriptInput); }
+
 }  // namespace

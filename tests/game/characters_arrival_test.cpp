@@ -114,7 +114,8 @@ TEST(CrowdExit, AWinBeforeTheDeathAtTheCannonStands) {
     run.RealSeconds(3.2);
     ASSERT_TRUE(stillHere) << "the level changed before the death was due";
     EXPECT_FALSE(player->dead);
-    for (const auto& event : run.Engine().Report()["analytics"]) EXPECT_NE(event[0], "fail") << event;
+    const nlohmann::json report = run.Engine().Report();  // kept: a loop over part of a temporary reads freed memory
+    for (const auto& event : report["analytics"]) EXPECT_NE(event[0], "fail") << event;
 }
 
 }  // namespace
