@@ -147,13 +147,7 @@ void EnemyController::Die() {
         h->AddComponent(helmetBody_ ? std::move(helmetBody_) : MakeHelmetBody());
     }
     ActivePupet();
-    if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* number = pool->GetObject(PoolId::POPUP)) {
-            number->SetActive(true);
-            if (auto* popup = number->GetComponent<PopupEffect>())
-                popup->Popup(Object().Position(), pointAmount);
-        }
-    }
+    PopupEffect::Show(GetWorld(), Object().Position(), pointAmount);
     if (UiController* ui = UiController::Instance()) ui->ChangeCoin(pointAmount);
     if (myMaterial) myMaterial->SetColor(deadColor);
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->RemoveEnemy(*this);

@@ -29,10 +29,7 @@ void Coin::Damage(SceneObject& /*t*/) {
             burst->SetPosition(at);
             burst->SetActive(true);
         }
-        if (SceneObject* number = pool->GetObject(PoolId::POPUP)) {
-            number->SetActive(true);
-            if (auto* popup = number->GetComponent<PopupEffect>()) popup->Popup(at, 1);
-        }
+        PopupEffect::Show(GetWorld(), at, 1);
     }
     if (auto* ui = UiController::Instance()) ui->ChangeCoin(1);
     if (platform::AudioSource* s = audioSource.Get()) s->Play();

@@ -87,14 +87,10 @@ void CoinChest::OpenChest() {
         if (Body* body = r.Get()) body->AddExplosionForce(OPEN_POWER, partsAt, OPEN_RADIUS, OPEN_UPWARDS);
     }
 
-    SceneObject* number = pool ? pool->GetObject(PoolId::POPUP) : nullptr;
-    if (number) number->SetActive(true);
     auto* rng = GetWorld().Service<platform::Random>();
     const int draw = rng ? rng->Range(0, static_cast<int>(Constant::ChestAmount.size())) : 0;
     const int amount = Constant::ChestAmount[static_cast<size_t>(draw)];
-    if (number) {
-        if (auto* popup = number->GetComponent<PopupEffect>()) popup->Popup(partsAt, amount);
-    }
+    PopupEffect::Show(GetWorld(), partsAt, amount, /*join=*/false);  // each chest shows its own reward
     if (auto* ui = UiController::Instance()) ui->ChangeCoin(amount);
     // Only the first opening wins: the player refuses CompleteStop once it has stopped.
     if (auto* player = PlayerController::Instance()) player->CompleteStop();

@@ -9,7 +9,12 @@
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/popup_effect.h"
+#include "platform/camera/camera.h"
 #include "platform/camera/camera_rig.h"
+#include "platform/render/material.h"
+#include "platform/render/renderer.h"
+#include "platform/render/world_text.h"
+#include "platform/services/random.h"
 #include "tests/game/core_run.h"
 
 using namespace game;
@@ -77,6 +82,57 @@ TEST(PopupEffect, ReadsTheAmountRisesFromItsOffsetAndReturnsToThePoolAfterAThird
     EXPECT_GE(smallest, 1.0f - 1e-4f);
     run.Frames(2);
     EXPECT_EQ(label->GetColor(), start);
+}
+
+// The coins of one blast add up on one popup: one frame, close by. Later coins, or coins far
+// off, get their own. A joined coin draws as a popup of its own would, so the game's random
+// sequence runs on the same however the coins are shown.
+TEST(PopupEffect, OneBlastsCoinsAddUpOnOnePopup) {
+    const Vec3 blast[] = {{0, 0, 10}, {2, 0, 11}, {-1, 0, 9}};
+    uint32_t nextDraw[2] = {};
+    for (const bool join : {false, true}) {
+        Revealed run;
+        for (const Vec3& at : blast) {
+            if (join) PopupEffect::Show(run.World(), at, 1);
+            else run.TakePopup().Popup(at, 1);
+        }
+        nextDraw[join] = run.World().Service<platform::Random>()->NextU32();
+    }
+    EXPECT_EQ(nextDraw[0], nextDraw[1]) << "joined coins draw as popups of their own";
+
+    Revealed run;
+    PopupEffect* first = PopupEffect::Show(run.World(), {0, 0, 10}, 10);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PopupEffect::Show(run.World(), {2, 0, 11}, 15), first);
+    EXPECT_EQ(PopupEffect::Show(run.World(), {-1, 0, 9}, 1), first);
+    EXPECT_EQ(first->GetComponent<platform::WorldText>()->Text(), "x26");
+    PopupEffect* far = PopupEffect::Show(run.World(), {0, 0, 10 + PopupEffect::MERGE_RADIUS + 1}, 10);
+    EXPECT_NE(far, first);
+    EXPECT_EQ(far->Amount(), 10);
+    EXPECT_NE(PopupEffect::Show(run.World(), {0, 0, 10}, 10, /*join=*/false), first) << "a chest's own";
+    run.Frames(1);
+    EXPECT_NE(PopupEffect::Show(run.World(), {0, 0, 10}, 30), first) << "the next frame's coins";
+    EXPECT_EQ(first->Amount(), 26);
+}
+
+// The coin beside the number: left of it on the screen, facing the camera, fading with it.
+TEST(PopupEffect, ItsCoinStandsBesideTheNumberAndFadesWithIt) {
+    Revealed run;
+    PopupEffect& popup = run.TakePopup();
+    popup.Popup({0, 0, 8}, 150);
+    run.Frames(1);
+    const platform::Camera& cam = MainCamera(run);
+    platform::SceneObject* coin = popup.coinMark.Get();
+    ASSERT_NE(coin, nullptr);
+    const Vec3 number = cam.WorldToScreen(popup.Object().Position()), mark = cam.WorldToScreen(coin->Position());
+    EXPECT_LT(mark.x, number.x - 10) << "left of the number";
+    EXPECT_NEAR(mark.y, number.y, 2);
+    ExpectVec(coin->Forward(), cam.Object().Forward(), 1e-3f);
+    run.Frames(19);  // fading
+    auto* face = coin->GetComponentInChildren<platform::Renderer>();
+    const float alpha = popup.GetComponent<platform::WorldText>()->GetColor().a;
+    EXPECT_LT(alpha, 1.0f);
+    EXPECT_NEAR(face->SharedMaterial()->color.a, alpha, 0.2f);
 }
 
 struct ShrinkCase {
