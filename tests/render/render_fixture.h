@@ -20,6 +20,16 @@ inline platform::EngineConfig HeadlessConfig() {
     return cfg;
 }
 
+// Drawn offscreen (no display) at this size, on the virtual clock.
+inline platform::EngineConfig OffscreenConfig(int width = 540, int height = 960) {
+    platform::EngineConfig cfg = HeadlessConfig();
+    cfg.headless = false;
+    cfg.offscreen = true;
+    cfg.width = width;
+    cfg.height = height;
+    return cfg;
+}
+
 // An engine with the fixture scene `name` (scenes/NAME.json) loaded; null on a load error.
 inline std::unique_ptr<platform::Engine> LoadFixture(const std::string& name,
                                                      platform::EngineConfig cfg = HeadlessConfig()) {

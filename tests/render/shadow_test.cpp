@@ -32,12 +32,7 @@ MeshRenderer* AddMesh(World& w, const char* name, MeshShape shape, Vec3 pos, Vec
 // to face the ground (its back to the sun and to the camera, so only its shadow
 // shows), and a black box that glows red.
 TEST(Shadows, OpenShapesCastFacingAwayAndOnlyReceiversDarken) {
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
-    cfg.width = 180;
-    cfg.height = 320;
-    testsupport::ModuleEngine e(cfg);
+    testsupport::ModuleEngine e(render_test::OffscreenConfig(180, 320));
     auto* render = e.GetWorld().Service<Render>();
     ASSERT_TRUE(render && render->Drawing()) << "no offscreen GL context";
     World& w = e.GetWorld();

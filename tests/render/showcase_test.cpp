@@ -56,9 +56,7 @@ Image Load(const std::filesystem::path& file) {
 // right size, far from blank, sky above, the red play button near the bottom,
 // the panel's dark bar at the top, and the scene drawn in few batched calls.
 TEST(Showcase, RendersOffscreenToAScreenshotThatLooksLikeAGame) {
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
+    const auto cfg = render_test::OffscreenConfig();
     const testsupport::TempDir dir;
     const auto shot = dir.Path() / "showcase.png";
     auto e = render_test::LoadFixture("showcase", cfg);
@@ -101,11 +99,7 @@ namespace {
 // Each run has a folder of its own: suites running side by side must not clear each other's pictures.
 platform::EngineConfig ShotConfig(const std::filesystem::path& dir, int w, int h, const std::string& file,
                                   std::vector<int64_t> frames) {
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
-    cfg.width = w;
-    cfg.height = h;
+    auto cfg = render_test::OffscreenConfig(w, h);
     cfg.dataDir = dir.string();
     cfg.screenshotPath = (dir / file).string();
     cfg.screenshotFrames = std::move(frames);
@@ -155,12 +149,7 @@ namespace {
 
 // F3 shows the physics service's wire outlines over the scene and hides them again.
 TEST(PhysicsDebug, F3TogglesTheOutlines) {
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
-    cfg.width = 180;
-    cfg.height = 320;
-    auto e = render_test::LoadFixture("debug_lines", cfg);
+    auto e = render_test::LoadFixture("debug_lines", render_test::OffscreenConfig(180, 320));
     ASSERT_TRUE(e);
     auto* render = e->GetWorld().Service<Render>();
     auto* input = e->GetWorld().Service<Input>();

@@ -18,12 +18,7 @@ namespace {
 // Lit from the upper left, each ball is brighter there than at its lower right, the glow
 // shows, and the corners of the square around a ball stay the card's.
 TEST(UiBall, IsLitFromTheUpperLeftAndShowsItsGlow) {
-    auto cfg = render_test::HeadlessConfig();
-    cfg.headless = false;
-    cfg.offscreen = true;
-    cfg.width = 200;
-    cfg.height = 100;
-    testsupport::ModuleEngine e(cfg);
+    testsupport::ModuleEngine e(render_test::OffscreenConfig(200, 100));
     auto* render = e.GetWorld().Service<Render>();
     ASSERT_TRUE(render && render->Drawing()) << "no offscreen GL context";
     World& w = e.GetWorld();
