@@ -175,6 +175,7 @@ void Character::ReachEnd() {
             if (CameraController* cam = CameraController::Instance()) {
                 cam->ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
             }
+            LevelActors::HideBossBar();  // the level is lost: the view shows the wreck, not the fight
             player->DelayDie(3.0f);
         }
     }

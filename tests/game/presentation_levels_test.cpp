@@ -14,6 +14,7 @@
 
 #include "game/boss/boss.h"
 #include "game/characters/end_zone.h"
+#include "game/characters/enemy_controller.h"
 #include "game/characters/player_controller.h"
 #include "game/core/gamemanager.h"
 #include "game/presentation/ui_controller.h"
@@ -266,15 +267,25 @@ TEST(InterfaceText, ReadsOverAnyWorld) {
     }
 }
 
-// The lose view shows the fall: the boss's bar across the top goes with the fight.
+// The lose view shows the loss: the boss's bar across the top goes with the fight, whether the
+// boss struck the runner down or a runner of the crowd wrecked the cannon.
 TEST(LoseView, HidesTheBossBar) {
-    RealLevel level("scenes/level_16.json");
-    level.TapPlay();
-    level.RealSeconds(1);
-    ASSERT_TRUE(level.Shown(level.BossBar()));
-    PlayerController::Instance()->Die(true);
-    level.Frames(1);
-    EXPECT_FALSE(level.Shown(level.BossBar()));
+    for (const bool wrecked : {false, true}) {
+        SCOPED_TRACE(wrecked ? "the cannon wrecked" : "the runner struck down");
+        RealLevel level("scenes/level_16.json");
+        level.TapPlay();
+        level.RealSeconds(1);
+        ASSERT_TRUE(level.Shown(level.BossBar()));
+        if (wrecked) {
+            SceneObject* crowd = level.Named("-----Enemys-----");
+            ASSERT_TRUE(crowd && !crowd->Children().empty());
+            crowd->Child(0)->GetComponent<EnemyController>()->ReachEnd();
+        } else {
+            PlayerController::Instance()->Die(true);
+        }
+        level.Frames(1);
+        EXPECT_FALSE(level.Shown(level.BossBar()));
+    }
 }
 
 // A player hit after the level is won (a falling boss's touch) has still won: no banner.
