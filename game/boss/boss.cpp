@@ -7,6 +7,7 @@
 #include "game/characters/player_controller.h"
 #include "game/core/gamemanager.h"
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/juice.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/cannon.h"
 #include "platform/animation/animator.h"
@@ -152,6 +153,7 @@ void Boss::HitCannon(ForceDirection direction) {
 
 void Boss::Damage(SceneObject& /*t*/) {
     if (takeImpact || health <= 0) return;
+    if (Juice* juice = Juice::Of(GetWorld())) juice->BossHit();  // before the last hit wins the level
     ChangeHp(HIT_DAMAGE);
     if (health <= 0) return;
     bossState = BossState::Impact;
@@ -229,6 +231,10 @@ void Boss::SetTimeScale(float scale) {
 
 // The sword blow. It runs to its end even if the boss is hit or killed meanwhile.
 platform::Routine Boss::DelayHitCannon(ForceDirection direction) {
+    if (Juice* juice = Juice::Of(GetWorld())) {
+        const Cannon* cannon = Cannon::Instance();
+        juice->Shake(Juice::Kick::BossBlow, cannon ? cannon->Object().Position() : Object().Position());
+    }
     if (auto* cannon = Cannon::Instance()) cannon->DestroyCannon(direction, SwordPower);
     if (auto* player = PlayerController::Instance()) {
         player->Die(true);

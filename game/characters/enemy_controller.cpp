@@ -7,6 +7,7 @@
 #include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/juice.h"
 #include "game/presentation/popup_effect.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/block_item.h"
@@ -151,6 +152,7 @@ void EnemyController::Die() {
     if (UiController* ui = UiController::Instance()) ui->ChangeCoin(pointAmount);
     if (myMaterial) myMaterial->SetColor(deadColor);
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->RemoveEnemy(*this);
+    if (Juice* juice = Juice::Of(GetWorld())) juice->Kill();
     GetWorld().Destroy(&Object(), CORPSE_SECONDS);
 }
 

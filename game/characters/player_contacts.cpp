@@ -1,6 +1,7 @@
 // The player's contacts, its death, the boss's pushes and the win.
 #include <vector>
 
+#include "game/presentation/juice.h"
 #include "game/characters/enemy_container.h"
 #include "game/characters/level_actors.h"
 #include "game/characters/level_outcomes.h"
@@ -61,6 +62,7 @@ void PlayerController::Die(bool boss) {
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->Dance();
     StopFootsteps();
     if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_DEATH);
+    if (Juice* juice = Juice::Of(GetWorld())) juice->Death();
     if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
     SetTrajectory(false);
     if (myMaterial) myMaterial->SetColor(deadColor);

@@ -6,6 +6,7 @@
 #include "game/characters/enemy_container.h"
 #include "game/core/audio_manager.h"
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/juice.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
@@ -69,7 +70,10 @@ void PlayerController::OnStart() {
 // ---------------------------------------------------------------- each frame
 
 void PlayerController::OnFrame() {
-    if (!Play) return;
+    if (!Play) {
+        _chargeTone.Stop();  // dead or won: a charge held through it is dropped
+        return;
+    }
     if (characterStatus == CharacterStatus::Moving) {
         ChaseDetection();
         if (fastMove) moveSpeed = fastChaseSpeed;
@@ -79,6 +83,9 @@ void PlayerController::OnFrame() {
         return;
     }
     if (!FreezeFire && _canFire) HandleInput();
+    // The arc is up exactly while a throw is being charged.
+    const SceneObject* arc = TrajectoryParent.Get();
+    _chargeTone.Follow(*this, arc && arc->ActiveSelf(), fireForce, defaultFireForce, maxForce);
     const bool fast = moveSpeed != defaultSpeed;
     if (platform::AudioSource* a = audioSource.Get()) a->pitch = fast ? CHASE_PITCH : 1.0f;
     SetMoveSpeedParameter(fast ? chaseAnimSpeed : 1.0f);
@@ -131,7 +138,8 @@ void PlayerController::HandleInput() {
         ChangeCharacterstatus(CharacterStatus::Idle);
         if (UiController* ui = UiController::Instance(); ui && ui->tutorial) ui->CloseTutorial();
         SetTrajectory(true);
-        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnscaledDeltaTime());
+        // A hit pause freezes the charge with the rest of the game.
+        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime());
     }
     if (PointerPressed()) StopRoutine(_fastMoveRoutine);
     if (PointerReleased()) {
@@ -166,6 +174,7 @@ void PlayerController::Fire() {
             }
         }
     }
+    if (Juice* juice = Juice::Of(GetWorld())) juice->Throw();
     fireForce = defaultFireForce;
     if (PointerPressed()) {
         ChangeCharacterstatus(CharacterStatus::Idle);

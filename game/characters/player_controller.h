@@ -15,6 +15,7 @@
 #include "game/characters/character.h"
 #include "game/characters/layer_mask.h"
 #include "game/core/instance_slot.h"
+#include "game/weapons/charge_tone.h"
 
 namespace platform {
 class AudioSource;
@@ -104,6 +105,7 @@ private:
     bool PointerOverInterface() const;
 
     std::vector<platform::ContactVolume*> _knocked;  // the sideways knock's query buffer, reused
+    ChargeTone _chargeTone;
     platform::RoutineHandle _moveRoutine;
     platform::RoutineHandle _fastMoveRoutine;
     static inline SceneInstance<PlayerController> instance_;

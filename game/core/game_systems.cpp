@@ -2,6 +2,7 @@
 
 #include "game/characters/level_outcomes.h"
 #include "game/core/game_report.h"
+#include "game/presentation/juice.h"
 #include "game/tools/autoplay_bot.h"
 #include "platform/app/engine.h"
 
@@ -29,6 +30,7 @@ private:
 void AddGameSystems(platform::Engine& engine, const GameOptions& options) {
     engine.AddSystem<GameOptionsHolder>(options);
     engine.AddSystem<GameReport>();                   // report: coins, haptics
+    engine.AddSystem<Juice>();                        // EndFrame: the shake drains; report: juice
     engine.AddSystem<LevelOutcomes>();                // AfterSceneLoad: a level's clock; report: endings
     engine.AddSystem<AutoplayBot>(options.autoplay);  // EndFrame: the next touch, when switched on
 }

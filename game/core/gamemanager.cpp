@@ -6,6 +6,7 @@
 #include "game/core/audio_manager.h"
 #include "game/core/level_manager.h"
 #include "game/presentation/camera_controller.h"
+#include "game/presentation/juice.h"
 #include "game/presentation/ui_controller.h"
 #include "game/presentation/ui_fade_controller.h"
 #include "game/weapons/cannon.h"
@@ -98,6 +99,7 @@ void Gamemanager::WinGame() {
         audio->Play(level && level->BONUS_LEVEL ? AudioManager::SOUND_WIN_BONUS : AudioManager::SOUND_WIN);
     }
     CelebratePlayer();
+    if (Juice* juice = Juice::Of(GetWorld())) juice->Win();
     if (CameraController* camera = CameraController::Instance()) camera->ChangeViewAngle(ViewAngle::Win, 1.0f);
     StartRoutine(WinRoutine());
 }

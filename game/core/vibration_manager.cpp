@@ -36,13 +36,4 @@ void VibrationManager::DoVibrate(int id) {
     if (auto* report = GetWorld().Service<GameReport>()) report->RecordHaptic(id);
 }
 
-void VibrationManager::BurstPulse() {
-    VibrationManager* self = Instance();
-    if (!self) return;
-    const double now = self->Time().UnscaledTimeSeconds();
-    if (now - self->_lastBurstPulse < BURST_PULSE_GAP) return;
-    self->_lastBurstPulse = now;
-    self->DoVibrate(HAPTIC_BURST);
-}
-
 }  // namespace game

@@ -1,8 +1,10 @@
 #pragma once
 // VibrationManager: plays haptic patterns by haptic id, unless the saved switch
 // turns haptics off (a stored true for VibrateEnable means OFF; no entry means on).
-// Haptic ids: 5 is the press of any button, 6 a burst (a light pulse, at most one
-// every BURST_PULSE_GAP real seconds however many bombs go off); 0 to 4 are free.
+// Haptic ids, graded by weight (game/presentation/juice.h plays most of them):
+//   1 a win (success), 4 a multi-kill or a boss hit (medium), 5 the press of any
+//   button (the faintest tick), 6 a throw (light), 7 the player's death (heavy);
+//   0, 2 and 3 are free.
 
 #include <vector>
 
@@ -20,9 +22,11 @@ public:
     std::shared_ptr<const HapticTable> hapticTable;  // when set, `haptic` is taken from it at creation
     bool VibrateEnable = true;                    // true when haptics are on; read from the save before the first frame
 
+    static constexpr int HAPTIC_WIN = 1;
+    static constexpr int HAPTIC_MULTI_KILL = 4;
     static constexpr int HAPTIC_BUTTON = 5;
-    static constexpr int HAPTIC_BURST = 6;
-    static constexpr double BURST_PULSE_GAP = 0.08;
+    static constexpr int HAPTIC_THROW = 6;
+    static constexpr int HAPTIC_DEATH = 7;
 
     static VibrationManager* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<VibrationManager>& t);
@@ -31,12 +35,9 @@ public:
     void OnStart() override;
 
     void DoVibrate(int id);
-    // The pulse of a burst, through the level's manager when it has one.
-    static void BurstPulse();
 
 private:
     static inline SceneInstance<VibrationManager> instance_;
-    double _lastBurstPulse = -1e9;  // real seconds
 };
 
 }  // namespace game

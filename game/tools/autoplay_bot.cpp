@@ -87,6 +87,9 @@ void AutoplayBot::EndFrame() {
                 if (report && report->Bursts() > burstsAtPlay_) burstFrame_ = engine_.GetWorld().Time().FrameCount();
             }
             WatchOutcome();
+            // The next frame is a hit pause's: the game stands still, and so does the finger,
+            // so the bot plays the same game as without the pause, only later.
+            if (engine_.GetWorld().Time().HeldSeconds() > 0) break;
             if (phase_ == Phase::Playing && touches_) Play();
             break;
         case Phase::Done:

@@ -7,6 +7,7 @@
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/juice.h"
 #include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -58,6 +59,7 @@ void Cannon::OnStart() {
 
 void Cannon::OnFrame() {
     if (!_freezeFire && _canFire) HandleInput();
+    _chargeTone.Follow(*this, firing && !_freezeFire, fireForce, defaultFireForce, maxForce);
 }
 
 void Cannon::ToggleCannon(bool toggle) {
@@ -82,7 +84,8 @@ void Cannon::HandleInput() {
         if (!firing) TiltBarrel(CHARGE_TILT);
         firing = true;
         if (SceneObject* arc = TrajectoryParent.Get()) arc->SetActive(true);
-        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnscaledDeltaTime());
+        // A hit pause freezes the charge with the rest of the game.
+        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime());
     }
     if (input->PointerReleased()) {
         _canFire = false;
@@ -109,6 +112,10 @@ void Cannon::Fire() {
             body->AddForce(ball->Forward() * fireForce, platform::ForceMode::Impulse);
         }
         AudioManager::PlayEffect(AudioManager::SOUND_CANNON_SHOT);
+        if (Juice* juice = Juice::Of(GetWorld())) {
+            juice->Shake(Juice::Kick::CannonShot, ball->Position());
+            juice->Throw();
+        }
     }
     fireForce = defaultFireForce;
     StartRoutine(Reload());

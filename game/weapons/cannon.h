@@ -16,6 +16,7 @@
 #include "game/characters/layer_mask.h"
 #include "game/core/constant.h"
 #include "game/core/instance_slot.h"
+#include "game/weapons/charge_tone.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 
@@ -69,6 +70,7 @@ public:
     platform::SceneObject* GetCannonPosition() { return &Object(); }
 
 private:
+    ChargeTone _chargeTone;
     platform::Routine Reload();
     void TiltBarrel(float pitch);
     void DropCharge();

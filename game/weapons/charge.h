@@ -7,7 +7,8 @@
 // first reaches or passes `maxForce` may stand above it by less than one frame's
 // growth; the next held frame settles on `maxForce`, where it stays.
 //
-// Real time, not scaled: a finger held through slow motion charges as fast as ever.
+// Real time, not scaled: a finger held through slow motion charges as fast as ever;
+// only a hit pause (GameTime::UnpausedDeltaTime) stops it, with the rest of the game.
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "game/core/constant.h"
 #include "game/core/game_report.h"
 #include "game/core/object_pool_manager.h"
-#include "game/core/vibration_manager.h"
+#include "game/presentation/juice.h"
 #include "game/weapons/upgrade_wall.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collision.h"
@@ -125,7 +125,7 @@ void ExplosiveItem::Explotion() {
     }
     CallAfter(PUSH_DELAY, &ExplosiveItem::DelayEXP);
     AudioManager::PlayEffect(AudioManager::SOUND_EXPLOSION);
-    VibrationManager::BurstPulse();
+    if (Juice* juice = Juice::Of(GetWorld())) juice->Shake(Juice::Kick::Burst, centre);
     if (auto* report = GetWorld().Service<GameReport>()) report->RecordBurst();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
         if (SceneObject* effect = pool->GetObject(particleIndex)) {

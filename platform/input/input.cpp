@@ -78,7 +78,8 @@ void Input::InjectKey(Key key) {
 void Input::PlayScript(InputScript script) {
     script_ = std::move(script);
     scriptNext_ = 0;
-    scriptStart_ = engine_.GetWorld().Time().UnscaledTimeSeconds();
+    const GameTime& t = engine_.GetWorld().Time();
+    scriptStart_ = t.UnscaledTimeSeconds() - t.HeldTotalSeconds();
 }
 
 std::optional<std::string> Input::PlayScriptFile(const std::string& path) {
@@ -100,9 +101,14 @@ void Input::ReadInput() {
 }
 
 void Input::FeedScript() {
-    // The world's unscaled clock before this frame advances: an event at t = 0 is
-    // seen by the very first frame.
-    const double now = engine_.GetWorld().Time().UnscaledTimeSeconds() - scriptStart_;
+    // A script is a person's moves in seconds of play: its clock is the world's
+    // unscaled clock before this frame advances (an event at t = 0 is seen by the very
+    // first frame), standing still through hit pauses. A person's next move waits for
+    // the freeze to pass, so a frame that begins in one takes no event, and the script
+    // plays the same game with or without them, only later.
+    const GameTime& t = engine_.GetWorld().Time();
+    if (t.HeldSeconds() > 0) return;
+    const double now = t.UnscaledTimeSeconds() - t.HeldTotalSeconds() - scriptStart_;
     while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].t <= now + SCRIPT_TIME_SLACK) {
         const InputScriptEvent& s = script_.events[scriptNext_++];
         const Vec2 px = FractionToPixels(s.at);

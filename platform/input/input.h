@@ -6,7 +6,8 @@
 // Sources, all feeding one queue that the frame start drains in order:
 //  - the window's SDL events, when SDL video is up (this system is the one place
 //    that polls SDL events; others observe them through AddSdlEventObserver);
-//  - a scripted pointer (--input FILE, or PlayScript), on unscaled time;
+//  - a scripted pointer (--input FILE, or PlayScript), on unscaled time that stands
+//    still through hit pauses (GameTime::HoldFor);
 //  - injected events (tests, the autoplay bot): InjectPress/Move/Release/Key.
 //
 // A press and a release never land in the same frame: whatever follows a press (or

@@ -10,11 +10,29 @@ void GameTime::SetFixedDeltaTime(float seconds) { fixedDeltaTime_ = std::max(sec
 void GameTime::BeginFrame(double unscaledSeconds) {
     const double dt = std::clamp(unscaledSeconds, 0.0, static_cast<double>(MAX_DELTA));
     unscaledDeltaTime_ = static_cast<float>(dt);
-    deltaTime_ = static_cast<float>(dt * timeScale_);
+    // The share of the frame inside a hit pause stands still.
+    double running = dt;
+    if (hold_ > 0) {
+        const double held = std::min(hold_, dt);
+        running = dt - held;
+        hold_ -= held;
+        heldTotal_ += held;
+        // Rounding must not leave a sliver of a pause, nor of a frame.
+        if (hold_ < HOLD_EPSILON) hold_ = 0;
+        if (running < HOLD_EPSILON) running = 0;
+    }
+    unpausedDeltaTime_ = static_cast<float>(running);
+    const double scaled = running * timeScale_;
+    deltaTime_ = static_cast<float>(scaled);
     Advance(unscaledTime_, unscaledTimeCarry_, dt);
-    Advance(time_, timeCarry_, dt * timeScale_);
-    accumulator_ += dt * timeScale_;
+    Advance(time_, timeCarry_, scaled);
+    accumulator_ += scaled;
     ++frameCount_;
+}
+
+void GameTime::HoldFor(double realSeconds) {
+    if (!(realSeconds > 0)) return;  // also refuses NaN
+    hold_ = std::max(hold_, std::min(realSeconds, static_cast<double>(MAX_HOLD)));
 }
 
 bool GameTime::TakeFixedStep() {

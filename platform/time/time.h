@@ -18,6 +18,21 @@ public:
 
     float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    // A hit pause: scaled time stands still for `realSeconds` of real time from the
+    // next frame on, whatever the time scale says. It multiplies the time scale
+    // rather than writing it, so the scale's own writers (slow motion, pause, the
+    // tutorial) keep what they set; a pause asked for during one lasts as long as
+    // the longer of the two. The part of a frame past the pause's end runs at the
+    // scale again, so the pause is as long at every frame rate. Real time goes on.
+    void HoldFor(double realSeconds);
+    // Real seconds of the hit pause still to come (0 when none): while above 0 at the
+    // end of a frame, the next frame begins held.
+    double HeldSeconds() const { return hold_; }
+    // Real seconds of this frame outside a hit pause: what a held finger charges by
+    // (the whole frame when there is no pause, 0 in a frame the pause fills).
+    float UnpausedDeltaTime() const { return unpausedDeltaTime_; }
+    // Real seconds spent in hit pauses since start.
+    double HeldTotalSeconds() const { return heldTotal_; }
     // Seconds of scaled time per physics step (0.02 by default).
     float FixedDeltaTime() const { return fixedDeltaTime_; }
     void SetFixedDeltaTime(float seconds);
@@ -36,6 +51,8 @@ public:
     // Longest frame that the clock accepts; longer frames are clamped (a stall never
     // turns into a burst of physics steps).
     static constexpr float MAX_DELTA = 0.1f;
+    // The longest hit pause a call may ask for (a stray huge value never freezes the game).
+    static constexpr float MAX_HOLD = 0.5f;
     // The virtual clock of headless runs: one sixtieth of a second a frame unless
     // the run asks for another rate (--fps).
     static constexpr double VIRTUAL_FRAME = 1.0 / 60.0;
@@ -54,9 +71,11 @@ private:
     // Adds a frame's seconds to a clock with the rounding carried along (Kahan), so
     // 600 virtual frames make exactly 10 s and long runs do not drift.
     static void Advance(double& clock, double& carry, double seconds);
+    static constexpr double HOLD_EPSILON = 1e-6;  // seconds: rounding, not time
 
     float deltaTime_ = 0;
     float unscaledDeltaTime_ = 0;
+    float unpausedDeltaTime_ = 0;
     double time_ = 0;
     double unscaledTime_ = 0;
     double timeCarry_ = 0;
@@ -64,6 +83,8 @@ private:
     double accumulator_ = 0;
     int64_t frameCount_ = 0;
     float timeScale_ = 1;
+    double hold_ = 0;       // real seconds of hit pause left
+    double heldTotal_ = 0;  // real seconds of hit pause so far
     float fixedDeltaTime_ = 0.02f;
     int targetFrameRate_ = -1;
     bool inFixedStep_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_clip.h"
@@ -116,7 +117,7 @@ TEST(Synth, EveryRecipeOfTheGameRendersASound) {
     for (const auto& e : std::filesystem::directory_iterator(Assets::Root() / "sounds"))
         if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     for (const char* wanted : {"win_bonus", "win", "death", "throw", "run_loop", "splash_1", "splash_2", "coin",
-                               "explosion", "cannon_shot", "cannon_wreck", "boss_charge", "click", "gate"})
+                               "explosion", "cannon_shot", "cannon_wreck", "boss_charge", "click", "gate", "charge"})
         EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
     for (const auto& name : names) {
         const auto clip = Assets::Get<AudioClip>("sounds/" + name + ".json");
@@ -127,7 +128,9 @@ TEST(Synth, EveryRecipeOfTheGameRendersASound) {
         EXPECT_GT(Rms(s, 0, s.size()), 0.03) << name << " is nearly silent";
         EXPECT_LE(*std::max_element(s.begin(), s.end()), 1.0f) << name;
         // No click at either end: a clip starts and ends near zero (a loop only where it wraps).
-        if (name != "run_loop") {
+        const bool loops = nlohmann::json::parse(std::ifstream(Assets::Root() / "sounds" / (name + ".json")))
+                               .value("loop", false);
+        if (!loops) {
             EXPECT_LT(std::abs(s.front()), 0.01f) << name;
             EXPECT_LT(std::abs(s.back()), 0.01f) << name;
         } else {

@@ -1,10 +1,12 @@
 // The crowd: hits and recovery, death, speeds, the block hop, the registry, the
 // slow-motion finish, the player's death fade and the truck.
+#include <cmath>
 #include <ostream>
 #include <glm/glm.hpp>
 #include <string>
 
 #include "game/characters/end_zone.h"
+#include "game/presentation/juice.h"
 #include "platform/physics/contact_volume.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene_manager.h"
@@ -138,6 +140,8 @@ TEST_F(CrowdRun, TheLastFallFreezesThrowingAndFinishesInSlowMotion) {
     Hit(2);
     EXPECT_TRUE(player->FreezeFire);
     EXPECT_TRUE(player->fastMove);
+    // Three runners falling in one frame make a multi-kill: the game stands still for its pause first.
+    run.Frames(static_cast<int>(std::lround(game::Juice::PAUSE_MULTI_KILL * 60)));
     run.Frames(14);
     EXPECT_FLOAT_EQ(run.Time().TimeScale(), 1.0f);
     EXPECT_TRUE(player->Play);

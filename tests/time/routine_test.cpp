@@ -1,5 +1,6 @@
 // Timed routines, delayed calls and the fixed step, on the headless 1/60 s clock.
 
+#include <cmath>
 #include <ostream>
 #include <gtest/gtest.h>
 
@@ -255,3 +256,63 @@ TEST_F(RoutinesTest, ARoutineStartedDuringTheRoutinePassWaitsForTheNextFrame) {
 }
 
 }  // namespace
+
+// A hit pause stops scaled time for its real length at any frame rate and leaves the
+// time scale to its writers.
+struct HoldCase {
+    const char* name;
+    double fps;
+    float timeScale;
+    double hold;
+};
+[[maybe_unused]] static void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class HitPause : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HitPause, StopsScaledTimeForItsRealLengthAtAnyFrameRate) {
+    const HoldCase& c = GetParam();
+    GameTime t;
+    t.SetTimeScale(c.timeScale);
+    const double frame = 1.0 / c.fps;
+    t.BeginFrame(frame);
+    t.HoldFor(c.hold);
+    bool stoodStill = false;
+    double unpaused = 0;
+    for (int i = 0; i < static_cast<int>(c.fps); ++i) {  // one real second
+        t.BeginFrame(frame);
+        if (i == 0) stoodStill = t.DeltaTime() == 0 && t.UnpausedDeltaTime() == 0;
+        unpaused += t.UnpausedDeltaTime();
+    }
+    EXPECT_TRUE(stoodStill);
+    EXPECT_NEAR(unpaused, 1.0 - c.hold, 1e-6);
+    EXPECT_NEAR(t.HeldTotalSeconds(), c.hold, 1e-6);
+    EXPECT_EQ(t.TimeScale(), c.timeScale);
+    EXPECT_EQ(t.HeldSeconds(), 0);
+    EXPECT_NEAR(t.UnscaledTimeSeconds(), 1.0 + frame, 1e-9);
+    EXPECT_NEAR(t.TimeSeconds(), (1.0 + frame - c.hold) * c.timeScale, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HitPause,
+                         ::testing::Values(HoldCase{"fps30", 30, 1, 0.05}, HoldCase{"fps60", 60, 1, 0.05},
+                                           HoldCase{"fps120", 120, 1, 0.05},
+                                           HoldCase{"fps60_part_of_a_frame", 60, 1, 0.07},
+                                           HoldCase{"fps30_in_slow_motion", 30, 0.4f, 0.0667},
+                                           HoldCase{"fps120_in_slow_motion", 120, 0.4f, 0.0667}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HitPauseRules, AnOverlappingPauseKeepsTheLongerAndBadLengthsAreRefused) {
+    GameTime t;
+    t.HoldFor(0.05);
+    t.HoldFor(0.02);  // shorter: the first one stands
+    EXPECT_DOUBLE_EQ(t.HeldSeconds(), 0.05);
+    t.HoldFor(-1);
+    t.HoldFor(std::nan(""));
+    EXPECT_DOUBLE_EQ(t.HeldSeconds(), 0.05);
+    t.HoldFor(1e9);  // never longer than the cap
+    EXPECT_DOUBLE_EQ(t.HeldSeconds(), GameTime::MAX_HOLD);
+    // A pause set while the game is paused passes in real time; the scale stays 0.
+    t.SetTimeScale(0);
+    t.BeginFrame(0.1);
+    EXPECT_EQ(t.TimeScale(), 0);
+    EXPECT_NEAR(t.HeldSeconds(), GameTime::MAX_HOLD - 0.1, 1e-6);
+}
