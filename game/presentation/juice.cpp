@@ -95,7 +95,7 @@ void Juice::HitPause(double seconds) {
     // its moment, and once the level is decided its real-time waits (the end of the
     // slow motion, a doomed player's last seconds) must keep their place in the game.
     const PlayerController* player = PlayerController::Instance();
-    if (t.TimeScale() != 1.0f || !player || !player->Play) return;
+    if (!hitPausesOn_ || t.TimeScale() != 1.0f || !player || !player->Play) return;
     const double before = t.HeldSeconds();
     t.HoldFor(seconds);
     ++hitPauses_;

@@ -72,6 +72,9 @@ public:
     // The charge tone started (counted for the report).
     void ChargeTone() { ++chargeTones_; }
 
+    // Hit pauses on (the default) or off, to compare a game with and without them.
+    void SetHitPauses(bool on) { hitPausesOn_ = on; }
+
     float Trauma() const { return trauma_; }
     // Degrees the camera shakes by this frame (0 when still).
     float ShakeDegrees() const;
@@ -87,6 +90,7 @@ private:
 
     platform::Engine& engine_;
     float trauma_ = 0;
+    bool hitPausesOn_ = true;
     platform::Ref<platform::VirtualCamera> shaken_;  // the camera the shake is on
     // That camera's own noise, given back when the shake has drained.
     bool baseEnabled_ = false;

@@ -24,9 +24,13 @@ float ChargeTone::Pitch() const {
 
 platform::AudioSource* ChargeTone::Source(platform::Component& owner) {
     if (platform::AudioSource* s = source_.Get()) return s;
+    if (silent_) return nullptr;
     AudioManager* audio = AudioManager::Instance();
     auto clip = audio ? audio->GetAudio(AudioManager::SOUND_CHARGE) : nullptr;
-    if (!clip) return nullptr;  // a level without the sound table charges in silence
+    if (!clip) {
+        silent_ = audio != nullptr;  // a sound table without the tone charges in silence (said once)
+        return nullptr;
+    }
     platform::SceneObject* holder = owner.GetWorld().CreateObject("ChargeTone");
     holder->SetParent(&owner.Object(), false);
     auto* s = holder->AddComponent<platform::AudioSource>();

@@ -35,6 +35,7 @@ private:
     platform::AudioSource* Source(platform::Component& owner);
     platform::Ref<platform::AudioSource> source_;
     bool playing_ = false;
+    bool silent_ = false;  // the level's sound table has no tone
 };
 
 }  // namespace game

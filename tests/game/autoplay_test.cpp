@@ -12,13 +12,14 @@
 
 #include "game/core/constant.h"
 #include "game/core/save_controller.h"
+#include "game/presentation/juice.h"
 #include "game/tools/autoplay_bot.h"
 #include "game/tools/throw_planner.h"
 #include "game/weapons/explosive_item.h"
 #include "platform/physics/body.h"
 #include "platform/physics/physics.h"
 #include "platform/services/save_store.h"
-#include "tests/game/core_run.h"
+#include "tests/game/bot_run.h"
 
 namespace game_test {
 namespace {
@@ -36,35 +37,6 @@ const std::map<std::string, double> WIN_SECONDS = {
 };
 constexpr double DEFAULT_WIN_SECONDS = 60;
 constexpr double UNTOUCHED_SECONDS = 120;  // a level left alone ends within this
-constexpr double MENU_SECONDS = 5;         // from the scene's start to the Play tap
-
-struct BotRun {
-    TempDir data;
-    std::unique_ptr<platform::Engine> engine;
-    game::AutoplayBot* bot = nullptr;
-
-    BotRun(int level, bool touches) {
-        platform::EngineConfig cfg;
-        cfg.headless = true;
-        cfg.assetDir = RealAssets().string();
-        cfg.level = level;
-        cfg.dataDir = data.Path().string();
-        engine = std::make_unique<platform::Engine>(cfg);
-        game::GameOptions options;
-        options.autoplay = true;
-        AddSystems(*engine, options);
-        if (!engine->LoadStartScene()) return;
-        bot = engine->Get<game::AutoplayBot>();
-        if (bot) bot->SetTouches(touches);
-    }
-    // Steps until the level has an outcome or `seconds` of play (plus the menu) have passed.
-    std::optional<game::AutoplayBot::LevelRecord> PlayFor(double seconds) {
-        const int frames = static_cast<int>((seconds + MENU_SECONDS) * 60);
-        for (int i = 0; i < frames && bot && !bot->Current(); ++i) engine->Step();
-        if (!bot || !bot->Current()) return std::nullopt;
-        return *bot->Current();
-    }
-};
 
 std::vector<std::string> BuildList() {
     platform::World scratch;
@@ -140,6 +112,18 @@ TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
     EXPECT_GT(report["coins"].get<int>(), 0);
     platform::SaveStore store(run.data.Path());
     EXPECT_EQ(store.GetInt(game::SaveController::Key(game::SaveController::CoinTag)), report["coins"].get<int>());
+    // Haptics by weight: a success per win, a light pulse per throw (the player's and the
+    // cannon's), nobody hit; every throw was charged with its tone; the blasts shook and paused.
+    const auto& juice = report["juice"];
+    const auto& haptics = juice["haptics"];
+    EXPECT_EQ(haptics.value("Success", 0), static_cast<int>(build.size())) << juice;
+    EXPECT_GT(juice["throws"].get<int>(), 0);
+    EXPECT_EQ(haptics.value("LightImpact", 0), juice["throws"].get<int>()) << juice;
+    EXPECT_EQ(haptics.value("HeavyImpact", 0), 0) << juice;
+    EXPECT_GE(juice["chargeTones"].get<int>(), juice["throws"].get<int>()) << juice;
+    EXPECT_GT(juice["shakes"].get<int>(), 0);
+    EXPECT_GT(juice["hitPauses"].get<int>(), 0);
+    EXPECT_LE(juice["shakePeakDegrees"].get<float>(), game::Juice::SHAKE_MAX_DEGREES);
 }
 
 // The bot's record goes to the report as `levels`, the level being played included.
@@ -155,8 +139,8 @@ TEST(AutoplayLevels, ReportListsThePlayedLevels) {
     EXPECT_GT(report["levels"][0]["seconds"].get<double>(), 0.0);
 }
 
-// Every burst, cannon shot and gate is heard through the sound table, and a burst
-// gives a light pulse: the report counts the plays by clip.
+// Every burst, cannon shot and gate is heard through the sound table, and the bursts
+// shake the screen: the report counts the plays by clip.
 struct HeardCase {
     int level;
     const char* scene;
@@ -175,8 +159,7 @@ TEST_P(AutoplaySounds, EveryBurstShotAndGateIsHeard) {
     EXPECT_GT(bursts, 0);
     EXPECT_EQ(byClip.value("explosion", int64_t{0}), bursts) << byClip.dump();
     for (const std::string& clip : GetParam().clips) EXPECT_GT(byClip.value(clip, 0), 0) << clip;
-    const auto haptics = report["haptics"].get<std::vector<int>>();
-    EXPECT_GT(std::count(haptics.begin(), haptics.end(), 6), 0);  // the bursts' pulse
+    EXPECT_GT(report["juice"]["shakes"].get<int64_t>(), 0);  // the bursts shook the screen
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplaySounds,

@@ -1,9 +1,13 @@
 // The same gesture throws the same at every frame rate: a hold charges the player's
 // and the cannon's throw by its length in seconds, not by the frames it lasted.
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "game/core/audio_manager.h"
 #include "game/weapons/cannon.h"
+#include "game/weapons/charge_tone.h"
+#include "platform/audio/audio_source.h"
 #include "tests/game/characters_crowd_run.h"
 
 namespace game_test {
@@ -86,6 +90,35 @@ TEST_P(ChargeAtRate, ALongHoldSettlesOnTheCap) {
     EXPECT_LT(highest, 20.0f + growth);  // the frame that passed the cap, by less than a frame's growth
 }
 
+// The charge tone reads the force: the same hold sounds the same pitch at every rate,
+// the full charge at the top of its range; the release stops it.
+TEST_P(ChargeAtRate, TheChargeTonesPitchFollowsTheForceAndStopsAtTheRelease) {
+    Charging c(GetParam().launcher, GetParam().fps);
+    // The fixtures' levels have no sound table: give them one with the tone.
+    platform::SceneObject* sounds = c.run.World().CreateObject("Sounds");
+    sounds->AddComponent<platform::AudioSource>();
+    sounds->AddComponent<game::AudioManager>()->soundClipData =
+        platform::Assets::Get<game::SoundClipData>("data/sounds.json");
+    const float from = *c.force;
+    InputOf(c.run).InjectPress(c.aim);
+    c.run.RealSeconds(0.1);
+    platform::SceneObject* holder = c.run.Named("ChargeTone");
+    ASSERT_NE(holder, nullptr);
+    auto* tone = holder->GetComponent<platform::AudioSource>();
+    ASSERT_NE(tone, nullptr);
+    EXPECT_TRUE(tone->IsPlaying());
+    EXPECT_TRUE(tone->loop);
+    const float early = tone->pitch;
+    EXPECT_FLOAT_EQ(early, game::ChargeTone::PitchFor(*c.force, from, *c.max));
+    EXPECT_GT(early, game::ChargeTone::PITCH_LOW);
+    c.run.RealSeconds(1);  // past the cap
+    EXPECT_FLOAT_EQ(tone->pitch, game::ChargeTone::PITCH_HIGH);
+    InputOf(c.run).InjectRelease();
+    c.run.Frames(1);
+    EXPECT_FALSE(tone->IsPlaying());
+    EXPECT_EQ(c.run.Engine().Report()["juice"]["chargeTones"], 1);
+}
+
 std::vector<ChargeCase> ChargeCases() {
     std::vector<ChargeCase> cases;
     for (Launcher l : {Launcher::Player, Launcher::Cannon})
@@ -99,3 +132,4 @@ INSTANTIATE_TEST_SUITE_P(Rates, ChargeAtRate, ::testing::ValuesIn(ChargeCases())
 
 }  // namespace
 }  // namespace game_test
+
