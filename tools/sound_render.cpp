@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/synth.h"
 #include "platform/scene/assets.h"
 
 int main(int argc, char** argv) {
@@ -36,8 +37,9 @@ int main(int argc, char** argv) {
                 sum += static_cast<double>(s) * s;
                 peak = std::max(peak, std::abs(s));
             }
-            std::printf("%-24s %6.3f s  peak %.2f  rms %.3f  -> %s\n", r.c_str(), clip->Duration(), peak,
-                        std::sqrt(sum / static_cast<double>(clip->SampleCount())), file.c_str());
+            std::printf("%-24s %6.3f s  peak %.2f  rms %.3f  loudness %6.1f dB  -> %s\n", r.c_str(),
+                        clip->Duration(), peak, std::sqrt(sum / static_cast<double>(clip->SampleCount())),
+                        platform::synth::Loudness(clip->Samples(), clip->SampleRate()), file.c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             ++failed;

@@ -21,7 +21,7 @@
 namespace platform::sound_bake {
 
 // Raise when the synthesiser renders any recipe differently.
-constexpr uint32_t SYNTH_VERSION = 1;
+constexpr uint32_t SYNTH_VERSION = 2;
 
 // The folder baked sounds are read from: unless set (tests set it), the installed
 // game's share/blastline/sounds, else the build's sounds/.

@@ -246,7 +246,57 @@ void ApplyReverb(const Reverb& r, int rate, std::vector<float>& out) {
     for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(out[i] * (1.0 - r.mix * 0.5) + wet[i] * r.mix);
 }
 
+// One biquad section, run in place (direct form I, doubles).
+void RunBiquad(std::vector<double>& x, double b0, double b1, double b2, double a1, double a2) {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& s : x) {
+        const double y = b0 * s + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = s;
+        y2 = y1;
+        y1 = y;
+        s = y;
+    }
+}
+
 }  // namespace
+
+float Loudness(const std::vector<float>& samples, int sampleRate) {
+    if (samples.empty() || sampleRate <= 0) return LOUDNESS_SILENCE;
+    const double fs = sampleRate;
+    std::vector<double> x(samples.begin(), samples.end());
+    // The ear's weighting: a high shelf of +4 dB above about 1.7 kHz, then a high-pass
+    // at about 38 Hz (the two stages of the broadcast loudness meter, at any rate).
+    {
+        const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+        const double k = std::tan(std::numbers::pi * f0 / fs);
+        const double vh = std::pow(10.0, gainDb / 20.0);
+        const double vb = std::pow(vh, 0.4996667741545416);
+        const double a0 = 1.0 + k / q + k * k;
+        RunBiquad(x, (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                  2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+    }
+    {
+        const double f0 = 38.13547087602444, q = 0.5003270373238773;
+        const double k = std::tan(std::numbers::pi * f0 / fs);
+        const double a0 = 1.0 + k / q + k * k;
+        RunBiquad(x, 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
+    }
+    // The loudest 400 ms, windows a tenth of a second apart; a shorter sound is
+    // measured over a whole window, so a click reads quieter than a held note.
+    const auto window = static_cast<size_t>(std::lround(fs * 0.4));
+    const auto hop = static_cast<size_t>(std::lround(fs * 0.1));
+    std::vector<double> sums(x.size() + 1, 0.0);
+    for (size_t i = 0; i < x.size(); ++i) sums[i + 1] = sums[i] + x[i] * x[i];
+    double loudest = 0;
+    for (size_t start = 0;; start += hop) {
+        const size_t end = std::min(x.size(), start + window);
+        loudest = std::max(loudest, (sums[end] - sums[std::min(start, end)]) / static_cast<double>(window));
+        if (end == x.size()) break;
+    }
+    if (loudest <= 0) return LOUDNESS_SILENCE;
+    return static_cast<float>(std::max(-0.691 + 10.0 * std::log10(loudest), static_cast<double>(LOUDNESS_SILENCE)));
+}
 
 std::vector<float> Render(const Recipe& recipe) {
     const int rate = recipe.sampleRate;
@@ -276,13 +326,9 @@ std::vector<float> Render(const Recipe& recipe) {
 
     float peak = 0;
     for (float s : out) peak = std::max(peak, std::abs(s));
-    if (recipe.peak > 0 && peak > 0) {
-        const float gain = recipe.peak / peak;
-        for (float& s : out) s *= gain;
-    }
     if (recipe.length <= 0) {
         // Effect tails were guessed long: end where the sound has fallen below -60 dB of its peak.
-        const float floor = 0.001f * (recipe.peak > 0 ? recipe.peak : std::max(peak, 1e-6f));
+        const float floor = 0.001f * std::max(peak, 1e-6f);
         size_t last = out.size();
         while (last > 1 && std::abs(out[last - 1]) < floor) --last;
         out.resize(std::min(out.size(), last + static_cast<size_t>(rate / 100)));
@@ -295,6 +341,22 @@ std::vector<float> Render(const Recipe& recipe) {
             out[i] *= g;
             out[out.size() - 1 - i] *= g;
         }
+    }
+    // The level, measured on the clip as it will sound.
+    peak = 0;
+    for (float s : out) peak = std::max(peak, std::abs(s));
+    float gain = 1;
+    if (recipe.loudness < 0 && peak > 0) {
+        // The mix: as loud as the recipe asks, the peak never past its ceiling.
+        const float measured = Loudness(out, rate);
+        gain = std::pow(10.0f, (recipe.loudness - measured) / 20.0f);
+        const float ceiling = recipe.peak > 0 ? recipe.peak : 1.0f;
+        gain = std::min(gain, ceiling / peak);
+    } else if (recipe.peak > 0 && peak > 0) {
+        gain = recipe.peak / peak;
+    }
+    if (gain != 1) {
+        for (float& s : out) s *= gain;
     }
     for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
     return out;

@@ -7,6 +7,10 @@
 //   {
 //     "length": 1.2,          seconds of output; default: the end of the last layer plus effect tails
 //     "peak": 0.9,            the loudest sample after normalising (0..1); 0 keeps the raw level
+//     "loudness": -18,        the clip's place in the game's mix: its loudest 400 ms as the ear
+//                             weighs them (Loudness below, dB); the sound is scaled to it and "peak"
+//                             becomes the ceiling its samples never pass (1 when 0). Without it the
+//                             clip is normalised to "peak"
 //     "loop": false,          a loop gets no fade at its ends (its layers must fit inside "length")
 //     "sampleRate": 44100,
 //     "layers": [ LAYER, ... ],
@@ -107,6 +111,7 @@ struct Recipe {
     int sampleRate = 44100;
     float length = -1;
     float peak = 0.9f;
+    float loudness = 0;  // dB, below 0; 0: normalise to `peak` instead
     bool loop = false;
     std::vector<Layer> layers;
     Delay delay;
@@ -118,6 +123,14 @@ Recipe ParseRecipe(const nlohmann::json& j, const std::string& file);
 
 // Renders a recipe to mono samples in [-1, 1] at recipe.sampleRate.
 std::vector<float> Render(const Recipe& recipe);
+
+// How loud a sound is to the ear, in dB (loudness units below full scale): the samples
+// weighted like the broadcast loudness meter (a +4 dB shelf over the presence range, a
+// high-pass under the bass), then the mean square of the loudest 400 ms window (windows
+// 100 ms apart; a shorter sound counts as padded with silence). A full-scale 1 kHz sine
+// reads about -3. LOUDNESS_SILENCE for silence.
+inline constexpr float LOUDNESS_SILENCE = -120.0f;
+float Loudness(const std::vector<float>& samples, int sampleRate);
 
 // "A4" -> 440 Hz; "C#5", "Bb3". Returns a negative number for a bad name.
 float NoteFrequency(const std::string& name);

@@ -279,12 +279,13 @@ float NoteFrequency(const std::string& name) {
 }
 
 Recipe ParseRecipe(const nlohmann::json& j, const std::string& file) {
-    Reader r(j, file, "", {"length", "peak", "loop", "sampleRate", "layers", "delay", "reverb"});
+    Reader r(j, file, "", {"length", "peak", "loudness", "loop", "sampleRate", "layers", "delay", "reverb"});
     Recipe out;
     out.sampleRate = static_cast<int>(r.Number("sampleRate", 44100, 8000, 96000));
     out.length = r.Number("length", -1, 0.001f, 60);
     if (!r.Has("length")) out.length = -1;
     out.peak = r.Number("peak", out.peak, 0, 1);
+    out.loudness = r.Has("loudness") ? r.Number("loudness", -20, -60, -1) : 0;
     out.loop = r.Bool("loop", false);
     if (!r.Has("layers") || !r.At("layers").is_array() || r.At("layers").empty())
         r.Fail("/layers", "a recipe needs a list of layers");

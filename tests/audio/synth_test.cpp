@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/scene/assets.h"
@@ -87,6 +89,8 @@ TEST(Synth, BrokenRecipesNameTheirPointer) {
         {R"({"layers": [{"wave": "sine", "notes": [[0, "C4"]]}]})", "/layers/0/notes/0"},
         {R"({"layers": [{"wave": "sine", "notes": [[0, "Q4", 0.1]]}]})", "/layers/0/notes/0/1"},
         {R"({"loop": true, "layers": [{"wave": "sine"}]})", "/length"},
+        {R"({"loudness": 0, "layers": [{"wave": "sine"}]})", "/loudness"},
+        {R"({"loudness": "loud", "layers": [{"wave": "sine"}]})", "/loudness"},
         {R"({"layers": [{"wave": "sine"}], "delay": {"feedback": 2}})", "/delay/feedback"},
         // Numbers beyond what a float holds, and note names whose octave would overflow.
         {R"({"layers": [{"wave": "sine", "volume": 1e39}]})", "/layers/0/volume"},
@@ -110,6 +114,39 @@ TEST(Synth, BrokenRecipesNameTheirPointer) {
             EXPECT_EQ(e.Pointer(), c.pointer) << c.text << ": " << e.what();
         }
     }
+}
+
+std::vector<float> Sine(double hz, double seconds, float level, int rate = 44100) {
+    std::vector<float> s(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = level * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return s;
+}
+
+TEST(Loudness, WeighsLikeTheEarOverItsLoudest400Milliseconds) {
+    // A full-scale 1 kHz tone reads about -3 dB, at any sample rate.
+    EXPECT_NEAR(synth::Loudness(Sine(1000, 1, 1), 44100), -3.0f, 0.1f);
+    EXPECT_NEAR(synth::Loudness(Sine(1000, 1, 1, 22050), 22050), -3.0f, 0.1f);
+    // Half the level: 6 dB down.
+    EXPECT_NEAR(synth::Loudness(Sine(1000, 1, 0.5f), 44100), -9.0f, 0.1f);
+    // The weighting: bass counts for less, the presence range for more.
+    EXPECT_LT(synth::Loudness(Sine(40, 1, 1), 44100), -6.0f);
+    EXPECT_GT(synth::Loudness(Sine(4000, 1, 1), 44100), -0.5f);
+    // A tenth of a second counts as a quarter of a window: 6 dB quieter than a held tone.
+    EXPECT_NEAR(synth::Loudness(Sine(1000, 0.1, 1), 44100), -9.0f, 0.2f);
+    // Silence, and nothing at all.
+    EXPECT_EQ(synth::Loudness(std::vector<float>(44100, 0.0f), 44100), synth::LOUDNESS_SILENCE);
+    EXPECT_EQ(synth::Loudness({}, 44100), synth::LOUDNESS_SILENCE);
+}
+
+TEST(Loudness, ARecipeIsScaledToItsLoudnessWithThePeakAsCeiling) {
+    const char* layer = R"("layers": [{"wave": "square", "duration": 0.6, "freq": 330, "volume": 0.3}])";
+    const auto quiet = synth::Render(Parse((std::string("{\"loudness\": -24, ") + layer + "}").c_str()));
+    EXPECT_NEAR(synth::Loudness(quiet, 44100), -24.0f, 0.05f);
+    // Asking for more than the ceiling lets: the peak stops at it and the clip is as loud as that allows.
+    const auto capped = synth::Render(Parse((std::string("{\"loudness\": -2, \"peak\": 0.5, ") + layer + "}").c_str()));
+    EXPECT_NEAR(*std::max_element(capped.begin(), capped.end()), 0.5f, 1e-3f);
+    EXPECT_LT(synth::Loudness(capped, 44100), -4.0f);
 }
 
 TEST(Synth, EveryRecipeOfTheGameRendersASound) {
@@ -139,4 +176,32 @@ TEST(Synth, EveryRecipeOfTheGameRendersASound) {
     }
     const auto a = Assets::Get<AudioClip>("sounds/splash_1.json"), b = Assets::Get<AudioClip>("sounds/splash_2.json");
     EXPECT_NE(a->Samples(), b->Samples()) << "the two splashes differ";
+}
+
+// The game's mix is set by loudness in the recipes, and every clip gets the loudness it
+// asks for (no ceiling cuts one short): a blast over a coin over the footsteps, a cannon
+// shot over the coins, the charge tone under the coins.
+TEST(Loudness, TheGamesMixPutsEachSoundInItsPlace) {
+    std::map<std::string, float> heard;
+    for (const auto& e : std::filesystem::directory_iterator(Assets::Root() / "sounds")) {
+        if (e.path().extension() != ".json") continue;
+        const std::string name = e.path().stem().string();
+        const auto recipe = nlohmann::json::parse(std::ifstream(e.path()));
+        ASSERT_TRUE(recipe.contains("loudness")) << name << " has no place in the mix";
+        const auto clip = Assets::Get<AudioClip>("sounds/" + name + ".json");
+        heard[name] = synth::Loudness(clip->Samples(), clip->SampleRate());
+        EXPECT_NEAR(heard[name], recipe["loudness"].get<float>(), 0.5f) << name;
+    }
+    struct Over {
+        const char* louder;
+        const char* quieter;
+        float byDb;
+    };
+    for (const Over o : {Over{"explosion", "coin", 6}, Over{"coin", "run_loop", 4}, Over{"cannon_shot", "coin", 4},
+                         Over{"coin", "charge", 3}, Over{"explosion", "throw", 6}}) {
+        EXPECT_GE(heard[o.louder] - heard[o.quieter], o.byDb) << o.louder << " over " << o.quieter;
+    }
+    for (const auto& [name, db] : heard) {
+        if (name != "explosion") EXPECT_LE(db, heard["explosion"]) << name << " is louder than a blast";
+    }
 }
