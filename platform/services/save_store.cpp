@@ -109,7 +109,6 @@ struct SaveStore::Impl {
     sqlite::Statement remove;
     std::string setStoreId;  // "PRAGMA user_version = <the store's number>", run in every commit
     Clock::time_point reopenAt{};
-    std::filesystem::path logAside;
 
     // --- Shared, under `mutex`.
     std::atomic<Disk> disk{Disk::MemoryOnly};
@@ -123,6 +122,7 @@ struct SaveStore::Impl {
     bool failing = false;    // the last attempt failed (quiets the log, paces the writer)
     bool hurry = false;      // a flush waits: try now
     bool stop = false;
+    std::filesystem::path logAside;  // where a log that was not the file's own went
     std::thread writer;
 
     bool Writable() const {
@@ -147,7 +147,10 @@ struct SaveStore::Impl {
             if (!aside.empty()) {
                 std::string aloneError;
                 if (TryOpen(head, aloneError) == SQLITE_OK) {
-                    logAside = aside;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        logAside = aside;
+                    }
                     Log::Warn("save: the log beside " + file.string() + " is not its own (" + error + "); set it aside as " +
                               aside.filename().string() + " and kept the store as it stands");
                     return SQLITE_OK;

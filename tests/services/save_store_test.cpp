@@ -38,6 +38,14 @@ void RawExec(const std::filesystem::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// A store that plays its stored progress and waits until it can be written (not
+// one that may never be written), having said so once.
+void ExpectWaitingToWrite(const SaveStore& s, const platform::Log::Capture& log) {
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_FALSE(s.IsReadOnly());
+    EXPECT_EQ(log.Count("cannot be written now"), 1u);
+}
+
 }  // namespace
 
 TEST(SaveStore, ValuesSurviveReopeningTheFile) {
@@ -190,9 +198,7 @@ TEST(SaveStore, AStoreHeldByAnotherProgramPlaysAndIsWrittenOnceLetGo) {
         platform::Log::Capture log;
         {
             SaveStore s(dir.Path(), writing);
-            EXPECT_FALSE(s.IsPersistent());
-            EXPECT_FALSE(s.IsReadOnly());
-            EXPECT_EQ(log.Count("cannot be written now"), 1u);
+            ExpectWaitingToWrite(s, log);
             EXPECT_EQ(s.GetInt("coin"), 10);
             s.SetInt("coin", 11);
             s.SetInt("coin", 12);
@@ -417,9 +423,7 @@ TEST(SaveStoreSmallDisk, AFullDiskIsWrittenOnceThereIsRoomAgain) {
     platform::Log::Capture log;
     {
         SaveStore s(disk.Data(), platform::SaveWriting::OffTheFrame);
-        EXPECT_FALSE(s.IsPersistent());
-        EXPECT_FALSE(s.IsReadOnly());
-        EXPECT_EQ(log.Count("cannot be written now"), 1u);
+        ExpectWaitingToWrite(s, log);
         EXPECT_EQ(s.GetInt("coin"), 1000);
         s.SetInt("coin", 1500);
         s.SetInt("level", 4);
