@@ -440,7 +440,12 @@ SaveStore::SaveStore(const std::filesystem::path& directory, SaveWriting writing
             }
         } else if (isFile && reader.OpenReadOnly(path_, readError) == SQLITE_OK && d.ReadAll(reader, readError) == SQLITE_OK) {
             // Play with the stored progress; this run's changes wait in memory.
-            if (MayNeverWrite(path_)) {
+            if (reader.ReadsFileAlone() && HasLogFrames(path_)) {
+                // Read without its log, so perhaps older than what is stored: never written over,
+                // or a total could fall.
+                Log::Warn("save: " + path_.string() + " can be read only without its log now (" + error +
+                          "); playing with what it shows, but nothing of this run will be saved");
+            } else if (MayNeverWrite(path_)) {
                 d.disk = Impl::Disk::ReadOnly;
                 Log::Warn("save: " + path_.string() + " cannot be written (" + error +
                           "); playing with the stored progress, but nothing of this run will be saved");

@@ -74,6 +74,7 @@ int Connection::OpenReadOnly(const std::filesystem::path& file, std::string& err
     // file as it stands (SQLite's "immutable" mode takes no locks and needs no -shm).
     Close();
     const std::string uri = "file:" + Escaped(file.string()) + "?immutable=1";
+    fileAlone_ = true;
     rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         error = Message(db_, rc);
@@ -116,6 +117,7 @@ void Connection::Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     journalMode_.clear();
+    fileAlone_ = false;
 }
 
 int Connection::FoldLog() {

@@ -90,6 +90,8 @@ public:
     // shared (no -shm beside it and no right to make one) the file is read as it
     // stands on disk.
     int OpenReadOnly(const std::filesystem::path& file, std::string& error);
+    // True when OpenReadOnly reads the file as it stands, without its log.
+    bool ReadsFileAlone() const { return fileAlone_; }
     void Close();
     sqlite3* Get() const { return db_; }
     explicit operator bool() const { return db_ != nullptr; }
@@ -114,6 +116,7 @@ private:
     int Configure(std::string& error);
     sqlite3* db_ = nullptr;
     Journal journal_ = Journal::Rollback;
+    bool fileAlone_ = false;
     std::string journalMode_;
 };
 

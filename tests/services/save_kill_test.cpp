@@ -63,8 +63,7 @@ TEST(SaveStoreKill, KilledWriterLeavesTheLastCommittedValueOrTheNext) {
         // Let it commit a few values, then kill it at a random moment of a write.
         const int wanted = 2 + static_cast<int>(rng() % 6);
         int32_t last = 0;
-        for (int got = 0; got < wanted; ++got)
-            ASSERT_EQ(read(writer.readFd, &last, sizeof last), sizeof last);
+        for (int got = 0; got < wanted; ++got) ASSERT_EQ(read(writer.readFd, &last, sizeof last), sizeof last);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 1500));
         kill(writer.pid, SIGKILL);
         int status = 0;

@@ -88,16 +88,14 @@ TEST(SaveStore, TextRoundTripsUnchanged) {
         s.SetString(cases[4], "a key that looks like SQL");
     }
     SaveStore s(dir.Path());
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(s.GetString("text" + std::to_string(i)), cases[i]) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(s.GetString("text" + std::to_string(i)), cases[i]) << i;
     EXPECT_EQ(s.GetString(cases[4]), "a key that looks like SQL");
     EXPECT_TRUE(s.HasKey("text0"));  // the table is still there
 }
 
 TEST(SaveStore, MapFromIntToBoolRoundTrips) {
     testsupport::TempDir dir;
-    const SaveStore::IntBoolMap map{
-        {-3, true}, {0, false}, {7, true}, {std::numeric_limits<int32_t>::max(), false}};
+    const SaveStore::IntBoolMap map{{-3, true}, {0, false}, {7, true}, {std::numeric_limits<int32_t>::max(), false}};
     {
         SaveStore s(dir.Path());
         s.SetIntBoolMap("chests", map);
@@ -133,9 +131,9 @@ TEST(SaveStore, LoadOfAnotherTypeRaisesLoadFailure) {
         std::function<void()> load;
     };
     const Case cases[] = {
-        {"int as float", [&] { s.GetFloat("int"); }},      {"int as bool", [&] { s.GetBool("int"); }},
-        {"int as text", [&] { s.GetString("int"); }},      {"float as int", [&] { s.GetInt("float"); }},
-        {"bool as int", [&] { s.GetInt("bool"); }},        {"text as int", [&] { s.GetInt("text"); }},
+        {"int as float", [&] { s.GetFloat("int"); }},    {"int as bool", [&] { s.GetBool("int"); }},
+        {"int as text", [&] { s.GetString("int"); }},    {"float as int", [&] { s.GetInt("float"); }},
+        {"bool as int", [&] { s.GetInt("bool"); }},      {"text as int", [&] { s.GetInt("text"); }},
         {"text as map", [&] { s.GetIntBoolMap("text"); }}, {"map as text", [&] { s.GetString("map"); }},
     };
     for (const auto& c : cases) EXPECT_THROW(c.load(), SaveLoadError) << c.key;
@@ -146,10 +144,9 @@ TEST(SaveStore, StoredValuesThatDoNotReadAsTheirTypeFailToLoad) {
     testsupport::TempDir dir;
     const auto file = dir.Path() / "save.db";
     { SaveStore s(dir.Path()); }
-    RawExec(
-        file,
-        "INSERT INTO entries VALUES ('coin', 'int', 'abc'), ('big', 'int', 5000000000), ('flag', 'bool', 2),"
-        " ('map', 'map_int_bool', '{not json'), ('pairs', 'map_int_bool', '[[1,\"yes\"]]')");
+    RawExec(file,
+            "INSERT INTO entries VALUES ('coin', 'int', 'abc'), ('big', 'int', 5000000000), ('flag', 'bool', 2),"
+            " ('map', 'map_int_bool', '{not json'), ('pairs', 'map_int_bool', '[[1,\"yes\"]]')");
     SaveStore s(dir.Path());
     for (const char* key : {"coin", "big"}) EXPECT_THROW(s.GetInt(key), SaveLoadError) << key;
     EXPECT_THROW(s.GetBool("flag"), SaveLoadError);
@@ -320,8 +317,7 @@ TEST(SaveStore, UnopenableFileLeavesAStoreInMemory) {
 // index was rebuilt, a written coin total read back as the old value.
 TEST(SaveStore, DamagedIndexIsRebuiltSoWritesReadBack) {
     testsupport::TempDir dir;
-    std::filesystem::copy_file(BLASTLINE_FIXTURE_DIR "/services/save_damaged_index.db",
-                               dir.Path() / "save.db");
+    std::filesystem::copy_file(BLASTLINE_FIXTURE_DIR "/services/save_damaged_index.db", dir.Path() / "save.db");
     const std::string coin = "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag";
     const std::string level = "Quellbarrow.qb?SpeceficSign=QuellbarrowLevelTag";
     platform::Log::Capture log;
@@ -373,9 +369,6 @@ TEST(SaveStore, ReadOnlyFolderServesTheStoredValuesAndKeepsThisRunsInMemory) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(SaveStore(dir.Path()).GetInt(coin), 737);  // the file is as it was
 }
-
-// --- Little room on the disk (a small tmpfs; skipped where none can be mounted).
-
 // A round of play's writes (a coin total at every kill, the level at every win)
 // with little free space: every one reaches the disk. Before the log was folded
 // back after each commit, 64 KB free saved none of a round and 1 MB a seventh.
@@ -445,4 +438,35 @@ TEST(SaveStoreSmallDisk, AFullDiskIsWrittenOnceThereIsRoomAgain) {
     SaveStore reopened(disk.Data());
     EXPECT_EQ(reopened.GetInt("coin"), 1700);
     EXPECT_EQ(reopened.GetInt("level"), 4);
+}
+
+// A full disk when the game starts after a kill that left the store's newest
+// commit in its log: if the file can only be read without its log, what it shows
+// may be older than what is stored, and is never written over (a total could fall).
+TEST(SaveStoreSmallDisk, AStoreReadWithoutItsNewestCommitIsNeverWrittenOver) {
+    testsupport::SmallDisk disk(size_t{512} << 10);
+    BLASTLINE_NEED_SMALL_DISK(disk);
+    { SaveStore(disk.Data()).SetInt("coin", 1000); }
+    sqlite3* killed = nullptr;
+    ASSERT_EQ(sqlite3_open((disk.Data() / "save.db").c_str(), &killed), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1200", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(killed);
+    std::filesystem::remove(disk.Data() / "save.db-shm");
+    disk.LeaveFree(0);
+    platform::Log::Capture log;
+    {
+        SaveStore s(disk.Data(), platform::SaveWriting::OffTheFrame);
+        const int32_t shown = s.GetInt("coin");
+        if (shown == 1000) EXPECT_EQ(log.Count("nothing of this run will be saved"), 1u);
+        EXPECT_TRUE(shown == 1000 || shown == 1200) << shown;
+        s.SetInt("coin", shown + 50);
+        disk.RemoveFiller();
+        s.Flush(2.0);
+        if (s.IsPersistent()) EXPECT_EQ(shown, 1200) << "written over a store read without its log";
+    }
+    disk.RemoveFiller();
+    EXPECT_GE(SaveStore(disk.Data()).GetInt("coin"), 1200);
 }
