@@ -1,7 +1,8 @@
 // The page around the game: lays the canvas out in portrait (any shape from 9:16
 // to 9:21, inside the safe area), shows the loading bar while the game's code and
-// assets arrive, keeps the saves in IndexedDB (one tab playing at a time), and says clearly when the browser
-// cannot run the game. `blastline.report()` gives the running game's report.
+// assets arrive, keeps the saves in IndexedDB (one tab playing at a time), and
+// says clearly when the browser cannot run the game. `blastline.report()` gives
+// the running game's report.
 'use strict';
 (function () {
   const stage = document.getElementById('stage');
