@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenValue{"MissingPoolSize", "templates/core/object_pooler.json", "/components/0/amount/11", "",
                     "one copy count per template: 11 counts for 12 templates", "/components/0/amount"},
         BrokenValue{"MissingPoolTemplate", "templates/core/object_pooler.json", "/components/0/objectTemplate/4",
-                    R"("templates/core/effects/nothing.json")", "no asset file", ""}),
+                    R"("templates/core/effects/nothing.json")", "no asset file", ""},
+        // Asset files read by hand: the run clip every runner plays, a sound every burst plays.
+        BrokenValue{"ClipKeyBeyondFloats", "animation/clips/run.json", "/bones/upperLeg.R/rotation/0/1/0", "1e39",
+                    "expected a rotation in degrees from -3600 to 3600, found 1e+39", ""},
+        BrokenValue{"SoundNoteFarInTime", "sounds/explosion.json", "/layers/0/notes", R"([[30000, "C4", 0.1]])",
+                    "expected a time in seconds from 0 to 60, found 30000", "/layers/0/notes/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BrokenData, ANumberNoDoubleHoldsIsAClearErrorInEveryFileThatIsRead) {
