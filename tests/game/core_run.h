@@ -34,6 +34,7 @@ struct RunOptions {
     std::string dataDir;   // "" = this run's own temp folder
     uint64_t seed = 1;
     int fps = 60;          // the virtual clock's rate
+    int width = 540, height = 960;  // the screen, pixels
 };
 
 inline RunOptions AtScene(std::string scene, std::filesystem::path assets = FixtureRoot()) {
@@ -69,6 +70,8 @@ public:
         cfg.scene = o.scene;
         cfg.level = o.level;
         cfg.seed = o.seed;
+        cfg.width = o.width;
+        cfg.height = o.height;
         cfg.fps = o.fps;
         cfg.dataDir = o.dataDir.empty() ? ownData_.Path().string() : o.dataDir;
         engine_ = std::make_unique<platform::Engine>(cfg);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -44,11 +45,16 @@ UiController& LevelUi() { return *UiController::Instance(); }
 
 // A level of the game's build, revealed, its menu up.
 struct RealLevel : GameRun {
-    explicit RealLevel(const std::string& scene) : GameRun(Options(scene)) { RealSeconds(1.0); }
-    static game_test::RunOptions Options(const std::string& scene) {
+    explicit RealLevel(const std::string& scene, platform::Vec2 screen = {540, 960})
+        : GameRun(Options(scene, screen)) {
+        RealSeconds(1.0);
+    }
+    static game_test::RunOptions Options(const std::string& scene, platform::Vec2 screen) {
         game_test::RunOptions o;
         o.assets = game_test::RealAssets();
         o.level = IndexOf(scene);
+        o.width = int(screen.x);
+        o.height = int(screen.y);
         return o;
     }
     // Play, through the button as a player presses it.
@@ -99,10 +105,10 @@ std::vector<std::pair<std::string, platform::PixelRect>> PlayerAndGates(GameRun&
         out.emplace_back(gate->Object().name, OnScreen(cam, gate->Object().LocalToWorld()));
     return out;
 }
-// Each shown label or plate of `names` stands clear of the runner and the gates.
+// Each shown label or plate of `names` (paths under the canvas) stands clear of the runner and the gates.
 void ExpectClear(RealLevel& level, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        SceneObject* o = level.Named(name);
+        SceneObject* o = level.Named("Canvas")->Find(name);
         ASSERT_NE(o, nullptr) << name;
         if (!level.Shown(o)) continue;
         const platform::PixelRect r = o->GetComponent<platform::UiRect>()->ScreenRect();
@@ -148,15 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuLineCase{"scenes/level_06.json", "GUARD THE CANNON AND BRING DOWN THE BOSS"},
                       MenuLineCase{"scenes/level_11.json", "STOP THE CROWD BEFORE THE TRUCK LEAVES"}));
 
-class LevelScreens : public ::testing::TestWithParam<int> {};
+class LevelScreens : public ::testing::TestWithParam<std::tuple<int, platform::Vec2>> {};
 
 // The menu's plate, its line and the hint, and the first-throw prompt, leave the runner and
-// the gates in sight: the gates' numbers are what a player reads to aim.
+// the gates in sight: the gates' numbers are what a player reads to aim. On a 16:9 phone and
+// on a taller one.
 TEST_P(LevelScreens, TheMenuAndThePromptsLeaveThePlayerAndTheGatesInSight) {
     char scene[32];
-    std::snprintf(scene, sizeof scene, "scenes/level_%02d.json", GetParam());
-    RealLevel level(scene);
-    ExpectClear(level, {"Title", "Tagline", "HowToPlay"});
+    std::snprintf(scene, sizeof scene, "scenes/level_%02d.json", std::get<0>(GetParam()));
+    RealLevel level(scene, std::get<1>(GetParam()));
+    ExpectClear(level, {"Menu/Title", "Menu/Tagline", "Menu/HowToPlay"});
     level.TapPlay();
     for (int i = 0; i < 60 * 12 && !LevelUi().tutorial && !PlayerController::Instance()->dead; ++i) level.Frames(1);
     if (LevelUi().tutorial) {
@@ -165,7 +172,9 @@ TEST_P(LevelScreens, TheMenuAndThePromptsLeaveThePlayerAndTheGatesInSight) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelScreens, ::testing::Range(1, 21));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScreens,
+                         ::testing::Combine(::testing::Range(1, 21),
+                                            ::testing::Values(platform::Vec2(540, 960), platform::Vec2(540, 1170))));
 
 // A tap on the corner where the pause button hides while the first-throw prompt is up:
 // the prompt closes and the pause button comes back under the finger, which must not
