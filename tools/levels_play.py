@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Plays the campaign's levels headless and says how each one ends.
 
-    tools/levels_play.py BLASTLINE [--assets DIR] [--levels 7-20] [--search N] [--shots DIR]
+    tools/levels_play.py BLASTLINE [--assets DIR] [--levels 7-20] [--search N] [--shots DIR] [--fps 30,60,...]
 
 For every level it runs the game twice from the level's build index: once with a tap
 on Play and nothing after it (the level must be lost), and once with the level's
 winning script, tests/fixtures/campaign/level_NN.json (the level must be won). With
 --search N it tries up to N random throw scripts for a level whose script is missing
-or no longer wins, and writes the first that wins. With --shots it also takes an
-offscreen screenshot of each level 4 s into the winning script and a contact sheet.
+or no longer wins, and writes the first that wins. A script wins only when it wins at
+every frame rate of --fps (default 30, 60, 90, 120 and 144, as the campaign tests
+play it). With --shots it also takes an offscreen screenshot of each level 4 s into
+the winning script and a contact sheet.
 """
 
 import argparse
@@ -34,13 +36,14 @@ def build_index(assets, level_file):
     return scenes.index(f"scenes/{level_file}")
 
 
-def run(exe, assets, index, events, frames=SECONDS * 60, extra=()):
-    """Runs one headless game; returns the first level outcome of the report (or None)."""
+def run(exe, assets, index, events, frames=SECONDS * 60, extra=(), fps=60):
+    """Runs one headless game (`frames` counted at 60 fps, whatever the rate); returns the
+    first level outcome of the report (or None)."""
     with tempfile.TemporaryDirectory(prefix="blastline-levels-") as tmp:
         script = Path(tmp) / "input.json"
         script.write_text(json.dumps({"events": events}))
-        cmd = [exe, "--headless", "--assets", str(assets), "--level", str(index), "--frames", str(frames),
-               "--input", str(script), "--data-dir", tmp, "--report", "json", "--mute", *extra]
+        cmd = [exe, "--headless", "--assets", str(assets), "--level", str(index), "--frames", str(frames * fps // 60),
+               "--fps", str(fps), "--input", str(script), "--data-dir", tmp, "--report", "json", "--mute", *extra]
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
         out = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=120).stdout
     lines = [l for l in out.splitlines() if l.startswith("{")]
@@ -49,6 +52,19 @@ def run(exe, assets, index, events, frames=SECONDS * 60, extra=()):
     report = json.loads(lines[-1])
     ends = [e for e in report.get("levels", []) if e["buildIndex"] == index]
     return (ends[0] if ends else None), report
+
+
+def run_at_rates(exe, assets, index, events, rates):
+    """The 60 fps run's outcome when the script wins at every rate, else the first other
+    outcome (its report)."""
+    first = None
+    for fps in sorted(rates, key=lambda f: f != 60):
+        end, report = run(exe, assets, index, events, fps=fps)
+        if first is None:
+            first = (end, report)
+        if not end or end["outcome"] != "won":
+            return end, report
+    return first
 
 
 def random_script(rnd, duel=False):
@@ -119,7 +135,9 @@ def main(argv):
     ap.add_argument("--search", type=int, default=0)
     ap.add_argument("--shots", default="")
     ap.add_argument("--greedy", type=int, default=0, help="rounds of the throw-by-throw search")
+    ap.add_argument("--fps", default="30,60,90,120,144", help="the frame rates a winning script wins at")
     args = ap.parse_args(argv)
+    rates = [int(f) for f in args.fps.split(",")]
     a, b = (int(x) for x in args.levels.split("-")) if "-" in args.levels else (int(args.levels),) * 2
     failures = 0
     for n in range(a, b + 1):
@@ -128,14 +146,16 @@ def main(argv):
         idle, _ = run(args.exe, args.assets, index, [PLAY_TAP])
         script_file = SCRIPTS / name
         events = json.loads(script_file.read_text())["events"] if script_file.exists() else None
-        won = run(args.exe, args.assets, index, events)[0] if events else None
+        won = run_at_rates(args.exe, args.assets, index, events, rates)[0] if events else None
         duel = any(lv["level"] == n and "boss" in lv for lv in LEVELS)
         if (not won or won["outcome"] != "won") and args.search:
             seeds = list(range(n * 1000, n * 1000 + args.search))
             with ThreadPoolExecutor(max_workers=6) as pool:
                 for seed, (end, _) in zip(seeds, pool.map(
                         lambda s: run(args.exe, args.assets, index, random_script(random.Random(s), duel)), seeds)):
-                    if end and end["outcome"] == "won":
+                    everywhere = end and end["outcome"] == "won" and run_at_rates(
+                        args.exe, args.assets, index, random_script(random.Random(seed), duel), rates)[0]
+                    if everywhere and everywhere["outcome"] == "won":
                         events = random_script(random.Random(seed), duel)
                         # Keep the script only up to the win: later events are never read.
                         events = [e for e in events if e["t"] <= end["seconds"] + 2]
@@ -148,10 +168,11 @@ def main(argv):
                 break
             found = greedy_script(args.exe, args.assets, index, random.Random(n * 100 + round_), duel=duel)
             if found:
-                events = [e for e in found]
-                SCRIPTS.mkdir(parents=True, exist_ok=True)
-                script_file.write_text(json.dumps({"events": events}) + "\n")
-                won = run(args.exe, args.assets, index, events)[0]
+                won = run_at_rates(args.exe, args.assets, index, found, rates)[0]
+                if won and won["outcome"] == "won":  # only a script that wins at every rate is kept
+                    events = found
+                    SCRIPTS.mkdir(parents=True, exist_ok=True)
+                    script_file.write_text(json.dumps({"events": events}) + "\n")
         ok = idle is not None and idle["outcome"] != "won" and won is not None and won["outcome"] == "won"
         failures += 0 if ok else 1
         fmt = lambda e: f"{e['outcome']} at {e['seconds']:.1f} s" if e else "no end"

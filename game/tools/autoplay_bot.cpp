@@ -227,7 +227,7 @@ void AutoplayBot::FireCannon() {
     aim.holdAtMax = true;
     if (target_.Get() != aim.target) {
         target_ = aim.target->Self();
-        targetLast_ = aim.target->Position();
+        SeeTarget(*aim.target);
         targetVelocity_ = Vec3(0);
     }
     WorkCharge(aim);
@@ -238,15 +238,18 @@ void AutoplayBot::FireCannon() {
 void AutoplayBot::WorkCharge(const Aim& aim) {
     SceneObject& target = *aim.target;
     const platform::GameTime& time = engine_.GetWorld().Time();
-    // The target's pace, from its moves between frames (scaled time).
     const float dt = time.DeltaTime();
     const float realFrame = time.UnscaledDeltaTime();
-    if (dt > 0) {
-        const Vec3 v = (target.Position() - targetLast_) / dt;
-        const float keep = platform::KeepOverFrame(PACE_KEEP_PER_SIXTIETH, realFrame);
+    // The target's pace, from its move since the bot last looked (scaled time): the
+    // frame before, or a throw's reload ago.
+    const double since = time.TimeSeconds() - targetSeen_.scaled;
+    if (since > 0) {
+        const Vec3 v = (target.Position() - targetLast_) / static_cast<float>(since);
+        const float keep = platform::KeepOverFrame(
+            PACE_KEEP_PER_SIXTIETH, static_cast<float>(time.UnscaledTimeSeconds() - targetSeen_.real));
         targetVelocity_ = targetVelocity_ * keep + Vec3(v.x, 0, v.z) * (1.0f - keep);
     }
-    targetLast_ = target.Position();
+    SeeTarget(target);
     // A frame of game time as the target lives it (shorter in slow motion; a real
     // frame while the game stands still).
     const float frame = dt > 0 ? dt : realFrame;
@@ -368,7 +371,7 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
     }
     if (best && target_.Get() != best) {
         target_ = best->Self();
-        targetLast_ = best->Position();
+        SeeTarget(*best);
         targetVelocity_ = Vec3(0);
     }
     return best;
@@ -393,6 +396,12 @@ SceneObject* AutoplayBot::CannonThreat(const Cannon& cannon) const {
         bestDistance = d;
     }
     return best;
+}
+
+void AutoplayBot::SeeTarget(const SceneObject& target) {
+    const platform::GameTime& time = engine_.GetWorld().Time();
+    targetLast_ = target.Position();
+    targetSeen_ = {time.TimeSeconds(), time.UnscaledTimeSeconds()};
 }
 
 Vec3 AutoplayBot::Lead(SceneObject& target, float seconds) const {

@@ -48,12 +48,12 @@ std::vector<std::string> BuildList() {
     return scenes.BuildList();
 }
 
-TEST(AutoplayLevels, BotWinsEveryLevelOfTheBuildWithinItsTimeLimit) {
+void BotWinsEveryLevel(int fps) {
     const auto build = BuildList();
     ASSERT_FALSE(build.empty());
     for (size_t i = 0; i < build.size(); ++i) {
         const auto limit = WIN_SECONDS.count(build[i]) ? WIN_SECONDS.at(build[i]) : DEFAULT_WIN_SECONDS;
-        BotRun run(static_cast<int>(i), true);
+        BotRun run(static_cast<int>(i), true, {}, fps);
         ASSERT_NE(run.bot, nullptr) << build[i] << " did not start";
         const auto r = run.PlayFor(limit);
         if (!r) {
@@ -61,10 +61,18 @@ TEST(AutoplayLevels, BotWinsEveryLevelOfTheBuildWithinItsTimeLimit) {
             continue;
         }
         EXPECT_EQ(r->buildIndex, static_cast<int>(i)) << build[i];
-        EXPECT_EQ(r->outcome, "won") << "level " << i << " (" << build[i] << ") after " << r->seconds << " s";
+        EXPECT_EQ(r->outcome, "won") << "level " << i << " (" << build[i] << ") after " << r->seconds << " s at " << fps << " fps";
         EXPECT_LE(r->seconds, limit) << "level " << i << " (" << build[i] << ")";
     }
 }
+
+TEST(AutoplayLevels, BotWinsEveryLevelOfTheBuildWithinItsTimeLimit) { BotWinsEveryLevel(60); }
+
+// The bot sees, charges and lets go frame by frame: on a 30 Hz or a 144 Hz screen it wins as at 60 fps.
+class AutoplayAtRate : public ::testing::TestWithParam<int> {};
+TEST_P(AutoplayAtRate, BotWinsEveryLevelOfTheBuildWithinItsTimeLimit) { BotWinsEveryLevel(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Rates, AutoplayAtRate, ::testing::Values(30, 120, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
     const auto build = BuildList();

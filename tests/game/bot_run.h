@@ -19,10 +19,12 @@ struct BotRun {
     game::AutoplayBot* bot = nullptr;
 
     // `prepare` may write the data folder (saved switches) before the game starts.
-    BotRun(int level, bool touches, const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+    BotRun(int level, bool touches, const std::function<void(const std::filesystem::path&)>& prepare = {},
+           int fps = 60) {
         if (prepare) prepare(data.Path());
         platform::EngineConfig cfg;
         cfg.headless = true;
+        cfg.fps = fps;
         cfg.assetDir = RealAssets().string();
         cfg.level = level;
         cfg.dataDir = data.Path().string();
@@ -36,7 +38,7 @@ struct BotRun {
     }
     // Steps until the level has an outcome or `seconds` of play (plus the menu) have passed.
     std::optional<game::AutoplayBot::LevelRecord> PlayFor(double seconds) {
-        const int frames = static_cast<int>((seconds + MENU_SECONDS) * 60);
+        const int frames = static_cast<int>((seconds + MENU_SECONDS) * engine->Config().fps);
         for (int i = 0; i < frames && bot && !bot->Current(); ++i) engine->Step();
         if (!bot || !bot->Current()) return std::nullopt;
         return *bot->Current();

@@ -1,8 +1,9 @@
 // The campaign from level 7 on, as shipped: each level sits at its place in the
 // build with its own number, bonus flag and ending (truck, or cannon and boss on
 // every fourth level); played headless through the menu it is won by its throw
-// script (tests/fixtures/campaign, found by tools/levels_play.py) and lost when
-// nobody touches the screen after Play. A lost bonus level moves on to the next.
+// script (tests/fixtures/campaign, found by tools/levels_play.py) at every frame
+// rate from 30 to 144 fps, and lost when nobody touches the screen after Play. A
+// lost bonus level moves on to the next.
 #include <ostream>
 #include <string>
 
@@ -42,14 +43,15 @@ struct PlayedLevel {
     int scenesInBuild = 0;
 };
 
-PlayedLevel Play(int buildIndex, const std::string& script) {
+PlayedLevel Play(int buildIndex, const std::string& script, int fps = 60) {
     PlayedLevel p;
     RunOptions o = AtLevel(buildIndex);
     o.assets = RealAssets();
+    o.fps = fps;
     GameRun run(o);
     if (!run.Started()) return p;
     if (InputOf(run).PlayScriptFile(script).has_value()) return p;
-    run.Frames(30);  // the saved level is loaded in place of the first scene
+    run.RealSeconds(0.5);  // the saved level is loaded in place of the first scene
     p.loaded = run.BuildIndex() == buildIndex;
     p.scenesInBuild = run.Engine().Scenes().SceneCountInBuild();
     if (auto* lm = game::LevelManager::Instance()) {
@@ -60,7 +62,7 @@ PlayedLevel Play(int buildIndex, const std::string& script) {
     p.boss = game::Boss::Instance() != nullptr;
     p.truck = game::EndZone::Instance() != nullptr;
     auto* outcomes = run.Engine().Get<LevelOutcomes>();
-    for (int i = 0; outcomes && i < 60 * 45 && outcomes->Entries().empty(); ++i) run.Frames(1);
+    for (int i = 0; outcomes && i < fps * 45 && outcomes->Entries().empty(); ++i) run.Frames(1);
     if (outcomes && !outcomes->Entries().empty() && outcomes->Entries().front().buildIndex == buildIndex)
         p.outcome = LevelOutcomes::Name(outcomes->Entries().front().outcome);
     run.RealSeconds(7);  // the fade out and the next scene's load
@@ -103,6 +105,33 @@ INSTANTIATE_TEST_SUITE_P(Levels, Campaign,
                                            CampaignLevel{18, false}, CampaignLevel{19, false},
                                            CampaignLevel{20, false}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+// The scripts are timed in seconds: they win on a 30 Hz phone and a 144 Hz one as at 60 fps.
+struct RateCase {
+    int level;
+    int fps;
+};
+[[maybe_unused]] static void PrintTo(const RateCase& c, std::ostream* os) { *os << "level " << c.level << " at " << c.fps << " fps"; }
+
+class CampaignAtRate : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(CampaignAtRate, TheWinningScriptWins) {
+    const RateCase c = GetParam();
+    const PlayedLevel won = Play(c.level - 1, ScriptFor(c.level, true), c.fps);
+    ASSERT_TRUE(won.loaded);
+    EXPECT_EQ(won.outcome, "won");
+}
+
+std::vector<RateCase> RateCases() {
+    std::vector<RateCase> cases;
+    for (int fps : {30, 90, 120, 144})  // 60 fps: the test above
+        for (int level = 7; level <= 20; ++level) cases.push_back({level, fps});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CampaignAtRate, ::testing::ValuesIn(RateCases()), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level) + "At" + std::to_string(info.param.fps);
+});
 
 }  // namespace
 }  // namespace game_test
