@@ -125,6 +125,7 @@ private:
 
     std::vector<Param> params_;
     std::vector<Ref<SceneObject>> bones_;
+    std::vector<SceneObject*> boneObjects_;  // this pass's bones, looked up once (WritePose)
     std::shared_ptr<const RigShape> shape_;  // rest pose and channel map, shared by every animator of the same rig
     Animation* system_ = nullptr;            // shares sampled poses between animators; null in a bare world
     RigPose current_, previous_, out_;

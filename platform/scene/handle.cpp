@@ -65,6 +65,10 @@ Handled* Lookup(uint32_t index, uint32_t generation) {
     const Slot& s = t.slots[index];
     return s.generation == generation ? s.object : nullptr;
 }
+void Prefetch(uint32_t index) {
+    const Table& t = GetTable();
+    if (index < t.slots.size()) __builtin_prefetch(&t.slots[index]);
+}
 size_t LiveCount() { return GetTable().live; }
 
 Unregistered::Unregistered() : outer_(t_unregistered) { t_unregistered = true; }

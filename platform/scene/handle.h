@@ -27,6 +27,8 @@ private:
 namespace handles {
 // The live object at (index, generation), or null when it was destroyed. Main thread only.
 Handled* Lookup(uint32_t index, uint32_t generation);
+// Asks the memory for the table entry a later Lookup of `index` reads.
+void Prefetch(uint32_t index);
 // Number of live registered objects (for tests and leak checks).
 size_t LiveCount();
 
@@ -71,6 +73,8 @@ public:
         Handled* h = handles::Lookup(index_, generation_);
         return h ? static_cast<T*>(h) : nullptr;
     }
+    // Starts fetching what Get() will read: for loops over many handles far apart.
+    void Prefetch() const { handles::Prefetch(index_); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

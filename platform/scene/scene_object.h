@@ -75,6 +75,11 @@ public:
     Vec3 Forward() const { return Rotation() * VEC_FORWARD; }
     Vec3 Right() const { return Rotation() * VEC_RIGHT; }
     Vec3 Up() const { return Rotation() * VEC_UP; }
+    // Asks the memory for what a transform write touches (a crowd's bones lie far apart).
+    void PrefetchTransform() const {
+        __builtin_prefetch(&localRotation_, 1);
+        __builtin_prefetch(&stale_, 1);
+    }
     // Changes whenever this object's or any ancestor's transform changes.
     uint64_t TransformVersion() const;
     // The newest transform version handed out to any object: unchanged means no
