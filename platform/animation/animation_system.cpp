@@ -126,7 +126,12 @@ void Animation::AdvanceAnimation() {
     inPass_ = true;
     // Objects are destroyed only at the end of the frame, so every pointer here is
     // alive; one disabled by an event earlier in this pass is skipped.
-    for (Animator* a : walking_) {
+    const size_t n = walking_.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 4 < n) __builtin_prefetch(walking_[k + 4]);
+        if (k + 2 < n) walking_[k + 2]->FetchAhead(false);
+        if (k + 1 < n) walking_[k + 1]->FetchAhead(true);
+        Animator* a = walking_[k];
         if (a->IsActiveAndEnabled()) a->Advance(dt);
     }
     inPass_ = false;

@@ -59,7 +59,6 @@ void Animator::Rebind() {
     bound_ = true;
     params_.clear();
     bones_.clear();
-    boneObjects_.clear();
     shape_.reset();
     fading_ = false;
     if (!controller) return;
@@ -86,7 +85,6 @@ void Animator::Rebind() {
             if (index < 0) {
                 index = static_cast<int>(bones_.size());
                 bones_.push_back(bone->Self());
-                boneObjects_.push_back(nullptr);
                 shape->restPosition.push_back(bone->LocalPosition());
                 shape->restRotation.push_back(bone->LocalRotation());
                 shape->restScale.push_back(bone->LocalScale());
@@ -391,17 +389,23 @@ const RigPose& Animator::Sample(const Playback& p, RigPose& own) const {
     return own;
 }
 
+void Animator::FetchAhead(bool bones) const {
+    if (!bones) {
+        for (const Ref<SceneObject>& bone : bones_) bone.Prefetch();
+        puppet_.Prefetch();
+        __builtin_prefetch(params_.data());
+        return;
+    }
+    for (const Ref<SceneObject>& bone : bones_) {
+        if (const SceneObject* o = bone.Get()) o->PrefetchTransform();
+    }
+    if (const Puppet* p = puppet_.Get()) __builtin_prefetch(p);
+}
+
 void Animator::WritePose(const RigPose& pose) {
     const RigShape& shape = *shape_;
-    // The bones lie all over the heap: ask for all of them first, so that a big crowd
-    // waits for its memory once a figure rather than once a bone.
-    for (const Ref<SceneObject>& bone : bones_) bone.Prefetch();
     for (size_t i = 0; i < bones_.size(); ++i) {
-        boneObjects_[i] = bones_[i].Get();
-        if (boneObjects_[i]) boneObjects_[i]->PrefetchTransform();
-    }
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        SceneObject* o = boneObjects_[i];
+        SceneObject* o = bones_[i].Get();
         if (!o) continue;
         const uint8_t parts = shape.parts[i];
         if (parts & RigShape::ROTATES) o->SetLocalRotation(pose.rotation[i]);

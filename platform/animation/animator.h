@@ -88,6 +88,11 @@ public:
     void Advance(float seconds);
     // Finds the bones again and takes their current local transforms as the rest pose.
     void Rebind();
+    // Asks the memory for what the next Advance reads: first (bones false) the handles
+    // of its bones and its ragdoll and its parameters, then (bones true) the bones'
+    // transforms. The Animation system calls it a few animators ahead: a big crowd's
+    // figures lie all over the heap, and each would otherwise wait for each bone.
+    void FetchAhead(bool bones) const;
     // Bones this animator drives (for tools and tests).
     size_t BoneCount() const { return bones_.size(); }
 
@@ -125,7 +130,6 @@ private:
 
     std::vector<Param> params_;
     std::vector<Ref<SceneObject>> bones_;
-    std::vector<SceneObject*> boneObjects_;  // this pass's bones, looked up once (WritePose)
     std::shared_ptr<const RigShape> shape_;  // rest pose and channel map, shared by every animator of the same rig
     Animation* system_ = nullptr;            // shares sampled poses between animators; null in a bare world
     RigPose current_, previous_, out_;

@@ -249,6 +249,35 @@ public:
     std::vector<VolumeState*> queryHits;
 };
 
+// A big crowd's states, components and objects lie all over the heap, and a walk over
+// them would wait for each in turn: these ask for the ones a few places ahead first
+// (the state eight ahead, what it points to four ahead, the objects two ahead).
+inline void FetchAhead(const std::vector<std::unique_ptr<VolumeState>>& list, size_t i) {
+    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8].get());
+    if (i + 4 < list.size()) __builtin_prefetch(list[i + 4]->volume);
+    if (i + 2 < list.size()) {
+        if (const ContactVolume* v = list[i + 2]->volume) __builtin_prefetch(&v->Object());
+    }
+}
+inline void FetchAhead(const std::vector<std::unique_ptr<BodyState>>& list, size_t i) {
+    if (i + 8 < list.size()) __builtin_prefetch(list[i + 8].get());
+    if (i + 4 < list.size()) {
+        const BodyState& b = *list[i + 4];
+        __builtin_prefetch(b.object);
+        __builtin_prefetch(b.body);
+        __builtin_prefetch(b.rb.get());
+        __builtin_prefetch(b.solids.data());
+    }
+    if (i + 2 < list.size()) {
+        const BodyState& b = *list[i + 2];
+        if (!b.solids.empty()) __builtin_prefetch(b.solids.front());
+    }
+    if (i + 1 < list.size()) {
+        const BodyState& b = *list[i + 1];
+        if (!b.solids.empty() && b.solids.front()->volume) __builtin_prefetch(b.solids.front()->volume);
+    }
+}
+
 // The contact rules, shared by the pair filter and the contact scan.
 bool VolumesInteract(const VolumeState& a, const VolumeState& b);
 

@@ -215,13 +215,18 @@ void Impl::Prepare(bool reconcile) {
     }
     if (reconcile) {
         // Field changes of volumes (size, trigger flag, layer) rebuild them.
-        for (auto& v : volumes) {
+        for (size_t i = 0; i < volumes.size(); ++i) {
+            FetchAhead(volumes, i);
+            VolumeState* v = volumes[i].get();
             if (!v->attached) continue;
             if (ParamsOf(*v, false) == v->built) continue;
             Detach(*v);
             Attach(*v);
         }
-        for (auto& b : bodies) ReconcileBody(*b);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            FetchAhead(bodies, i);
+            ReconcileBody(*bodies[i]);
+        }
     } else {
         for (auto& b : bodies) {
             if (b->rebuild) ReconcileBody(*b);
@@ -247,8 +252,9 @@ void Impl::SyncTransforms() {
     auto scaleChanged = [&](VolumeState& v) {
         if (ParamsOf(v, true) != v.built) rescale.push_back(&v);
     };
-    for (auto& bp : bodies) {
-        BodyState& b = *bp;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        FetchAhead(bodies, i);
+        BodyState& b = *bodies[i];
         const uint64_t ver = b.object->TransformVersion();
         const bool moved = b.kinematic ? ver != b.seenVersion : ver != b.writtenVersion;
         if (moved) {
