@@ -73,7 +73,6 @@ struct RealLevel : GameRun {
     SceneObject* BossBar() { return Named("BossHealth"); }
 };
 
-
 // Where a box of the world falls on the screen: the pixel rectangle around its corners.
 platform::PixelRect OnScreen(const platform::Camera& cam, const platform::Mat4& box) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -85,11 +84,11 @@ platform::PixelRect OnScreen(const platform::Camera& cam, const platform::Mat4& 
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
-bool Overlap(const platform::PixelRect& a, const platform::PixelRect& b) {
+bool RectsOverlap(const platform::PixelRect& a, const platform::PixelRect& b) {
     if (a.IsEmpty() || b.IsEmpty()) return false;
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
-std::string Describe(const platform::PixelRect& r) {
+std::string RectText(const platform::PixelRect& r) {
     return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.width)) +
            "x" + std::to_string(int(r.height));
 }
@@ -113,9 +112,10 @@ void ExpectClear(RealLevel& level, std::initializer_list<const char*> names) {
         if (!level.Shown(o)) continue;
         const platform::PixelRect r = o->GetComponent<platform::UiRect>()->ScreenRect();
         for (const auto& [what, box] : PlayerAndGates(level))
-            EXPECT_FALSE(Overlap(r, box)) << name << " " << Describe(r) << " covers " << what << " " << Describe(box);
+            EXPECT_FALSE(RectsOverlap(r, box)) << name << " " << RectText(r) << " covers " << what << " " << RectText(box);
     }
 }
+
 }  // namespace
 
 struct MenuLineCase {
@@ -236,6 +236,8 @@ TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
     }
 }
 
+namespace {
+
 // The contrast of two opaque colours (relative luminance, as readability guides measure it).
 double Contrast(const platform::Color& a, const platform::Color& b) {
     const auto lum = [](const platform::Color& c) {
@@ -249,6 +251,8 @@ platform::Color Over(const platform::Color& top, const platform::Color& under) {
     const float a = top.a;
     return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
 }
+
+}  // namespace
 
 // The menu's plate, line and hint, the first-throw prompt and the boss's name read at 4.5:1 or
 // better against their plates, whatever the world behind the plate shows (white sky to black).
