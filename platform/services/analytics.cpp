@@ -1,6 +1,10 @@
 #include "platform/services/analytics.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/services/log.h"
 #include "platform/services/sqlite_file.h"
@@ -30,10 +34,64 @@ struct LocalAnalyticsBackend::Impl {
     sqlite::Statement insert;
     bool warned = false;
 
+    // Events on their way to the file, and the writer thread that appends them.
+    struct Queued {
+        std::string session;
+        ProgressionEvent event;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: events, or stop
+    std::condition_variable idle;  // Flush: the queue is written
+    std::vector<Queued> queue;
+    bool writing = false;
+    bool stop = false;
+    std::thread writer;
+
     void Warn(const std::string& what) {
         if (warned) return;
         warned = true;
         Log::Warn("analytics: " + what + "; events of this run are not stored");
+    }
+
+    // One transaction for what came together: one pair of syncs, not one per event.
+    void Append(const std::vector<Queued>& events) {
+        std::string error;
+        const bool began = db.Exec("BEGIN", error) == SQLITE_OK;
+        bool ok = began;
+        for (const Queued& q : events) {
+            if (!ok) break;
+            sqlite3_bind_double(insert.Get(), 1, q.event.timestamp);
+            insert.BindText(2, q.session);
+            insert.BindText(3, ProgressionStatusName(q.event.status));
+            insert.BindText(4, q.event.name);
+            ok = sqlite3_step(insert.Get()) == SQLITE_DONE;
+            if (!ok) error = sqlite3_errmsg(db.Get());
+            insert.Rewind();
+        }
+        if (ok) ok = db.Exec("COMMIT", error) == SQLITE_OK;
+        if (!ok) {
+            std::string rollbackError;
+            if (began) db.Exec("ROLLBACK", rollbackError);
+            Warn("could not append an event (" + error + ")");
+            return;
+        }
+        sqlite::Persist();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || !queue.empty(); });
+            if (queue.empty()) return;  // stopping, everything written
+            std::vector<Queued> batch;
+            batch.swap(queue);
+            writing = true;
+            lock.unlock();
+            Append(batch);
+            lock.lock();
+            writing = false;
+            idle.notify_all();
+        }
     }
 };
 
@@ -61,23 +119,40 @@ LocalAnalyticsBackend::LocalAnalyticsBackend(const std::filesystem::path& direct
         impl_->insert.Reset();
         impl_->Warn("cannot open " + path_.string() + " (" + error + ")");
     }
+#ifndef __EMSCRIPTEN__
+    if (impl_->insert) impl_->writer = std::thread([d = impl_.get()] { d->Run(); });
+#endif
 }
 
-LocalAnalyticsBackend::~LocalAnalyticsBackend() = default;
+LocalAnalyticsBackend::~LocalAnalyticsBackend() {
+    if (!impl_->writer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stop = true;
+    }
+    impl_->wake.notify_one();
+    impl_->writer.join();  // after the last events are written
+}
 
 void LocalAnalyticsBackend::Initialize(const std::string& /*session*/) {}
 
 void LocalAnalyticsBackend::Send(const std::string& session, const ProgressionEvent& event) {
-    auto& st = impl_->insert;
-    if (!st) return;
-    sqlite3_bind_double(st.Get(), 1, event.timestamp);
-    st.BindText(2, session);
-    st.BindText(3, ProgressionStatusName(event.status));
-    st.BindText(4, event.name);
-    if (sqlite3_step(st.Get()) != SQLITE_DONE)
-        impl_->Warn(std::string("could not append an event (") + sqlite3_errmsg(impl_->db.Get()) + ")");
-    st.Rewind();
-    sqlite::Persist();
+    if (!impl_->insert) return;
+    if (!impl_->writer.joinable()) {
+        impl_->Append({{session, event}});
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->queue.push_back({session, event});
+    }
+    impl_->wake.notify_one();
+}
+
+bool LocalAnalyticsBackend::Flush(double seconds) {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->idle.wait_for(lock, std::chrono::duration<double>(seconds),
+                                [&] { return impl_->queue.empty() && !impl_->writing; });
 }
 
 // ------------------------------------------------------------------ front

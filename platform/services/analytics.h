@@ -36,10 +36,15 @@ public:
     virtual void Initialize(const std::string& session) = 0;
     // One event; a backend that cannot deliver it logs and drops it.
     virtual void Send(const std::string& session, const ProgressionEvent& event) = 0;
+    // Waits at most `seconds` for the events sent so far to be delivered; true when they are.
+    virtual bool Flush(double /*seconds*/) { return true; }
 };
 
-// Appends to analytics.db in a folder (made if missing). Failures are logged once;
-// the game never waits on them.
+// Appends to analytics.db in a folder (made if missing), off the frame: a writer
+// thread appends what was sent meanwhile in one transaction (in the browser,
+// without threads, on the call). Failures are logged once; the game never waits
+// on them. The rollback journal: nothing is left beside the file between commits,
+// so the events take no room the saves need.
 class LocalAnalyticsBackend : public AnalyticsBackend {
 public:
     static constexpr const char* FILE_NAME = "analytics.db";
@@ -47,6 +52,7 @@ public:
     ~LocalAnalyticsBackend() override;
     void Initialize(const std::string& session) override;
     void Send(const std::string& session, const ProgressionEvent& event) override;
+    bool Flush(double seconds) override;
     const std::filesystem::path& Path() const { return path_; }
 
 private:
@@ -70,6 +76,8 @@ public:
     const std::vector<ProgressionEvent>& Events() const { return events_; }
     const std::string& Session() const { return session_; }
     void SetBackend(std::unique_ptr<AnalyticsBackend> backend);
+    // Waits at most `seconds` for the backend to deliver what it was given.
+    bool Flush(double seconds) { return !backend_ || backend_->Flush(seconds); }
 
 private:
     std::unique_ptr<AnalyticsBackend> backend_;

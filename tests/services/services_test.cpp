@@ -86,6 +86,7 @@ TEST(Services, ProgressionEventsAreStoredReportedAndLogged) {
 
     const auto report = engine.Report();
     EXPECT_EQ(report["analytics"], nlohmann::json::parse(R"([["complete","Level_7"],["start","7"],["fail","Level_7"]])"));
+    EXPECT_TRUE(a.Flush(5.0));  // appended off the frame
     const auto rows = Rows(dir.Path() / "analytics.db", "SELECT session, status, name FROM analytics_events ORDER BY rowid");
     ASSERT_EQ(rows.size(), 3u);
     const std::string s = a.Session();
