@@ -140,6 +140,17 @@ struct SaveStore::Impl {
     // aside (one line) and the file opened as it stands.
     int OpenForWriting(std::string& error) {
         const auto head = ReadHead(file);
+        // SQLite deletes a log that has no file with it when it makes a fresh one: keep it beside instead.
+        std::error_code ec;
+        const bool noFile = !std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0;
+        if (noFile && HasLogFrames(file)) {
+            const auto aside = sqlite::SetLogAside(file);
+            if (!aside.empty()) {
+                SetLogAsidePath(aside);
+                Log::Warn("save: a log without its store lay beside " + file.string() + "; set it aside as " +
+                          aside.filename().string() + ", starting a fresh store");
+            }
+        }
         int rc = TryOpen(head, error);
         if (rc != SQLITE_OK && sqlite::IsUnreadableFile(rc) && head && head->holdsData && HasLogFrames(file)) {
             CloseDb();
@@ -147,10 +158,7 @@ struct SaveStore::Impl {
             if (!aside.empty()) {
                 std::string aloneError;
                 if (TryOpen(head, aloneError) == SQLITE_OK) {
-                    {
-                        std::lock_guard<std::mutex> lock(mutex);
-                        logAside = aside;
-                    }
+                    SetLogAsidePath(aside);
                     Log::Warn("save: the log beside " + file.string() + " is not its own (" + error + "); set it aside as " +
                               aside.filename().string() + " and kept the store as it stands");
                     return SQLITE_OK;
@@ -161,6 +169,11 @@ struct SaveStore::Impl {
             }
         }
         return rc;
+    }
+
+    void SetLogAsidePath(const std::filesystem::path& aside) {
+        std::lock_guard<std::mutex> lock(mutex);  // read by the main thread
+        logAside = aside;
     }
 
     int TryOpen(const std::optional<FileHead>& head, std::string& error) {

@@ -281,6 +281,31 @@ TEST(SaveStore, ALogThatIsNotTheStoresOwnIsSetAsideAndTheStoreKept) {
     }
 }
 
+// A log with no store beside it (save.db deleted, its log left) was deleted without
+// a word when the fresh store was made; it is kept beside it now.
+TEST(SaveStore, ALogWithoutItsStoreIsKeptBesideTheFreshOne) {
+    testsupport::TempDir dir, otherDir;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((otherDir.Path() / "save.db").c_str(), &other), SQLITE_OK);
+    sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE entries(key TEXT PRIMARY "
+                           "KEY, type TEXT NOT NULL, value); INSERT INTO entries VALUES ('coin', 'int', 900)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    std::filesystem::copy_file(otherDir.Path() / "save.db-wal", dir.Path() / "save.db-wal");
+    const auto size = std::filesystem::file_size(dir.Path() / "save.db-wal");
+    platform::Log::Capture log;
+    SaveStore s(dir.Path());
+    EXPECT_TRUE(s.IsPersistent());
+    EXPECT_FALSE(s.HasKey("coin"));
+    EXPECT_EQ(log.Count("a log without its store"), 1u);
+    const auto aside = s.SetAsideLogPath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(std::filesystem::file_size(aside), size);
+}
+
 // The store's own log, left unfolded by a killed run, is replayed, not set aside.
 TEST(SaveStore, ItsOwnLogLeftByAKilledRunIsReplayed) {
     testsupport::TempDir dir;
