@@ -80,6 +80,7 @@ void Juice::Kill() {
     // Once per window: the third runner to fall makes it a multi-kill, the rest add nothing.
     if (++windowKills_ != MULTI_KILL) return;
     ++multiKills_;
+    if (multiKillFrames_.size() < FRAMES_KEPT) multiKillFrames_.push_back(engine_.GetWorld().Time().FrameCount());
     HitPause(PAUSE_MULTI_KILL);
     Vibrate(VibrationManager::HAPTIC_MULTI_KILL);
 }
@@ -143,6 +144,7 @@ void Juice::AddToReport(nlohmann::json& report) {
                        {"hitPauses", hitPauses_},
                        {"hitPauseSeconds", hitPauseSeconds_},
                        {"multiKills", multiKills_},
+                       {"multiKillFrames", multiKillFrames_},
                        {"throws", throws_},
                        {"chargeTones", chargeTones_},
                        {"haptics", byPattern}};

@@ -22,6 +22,7 @@
 // world without it (module tests) simply has no juice.
 
 #include <cstdint>
+#include <vector>
 #include "platform/app/system.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -48,7 +49,9 @@ public:
     // The cap: degrees of aim at full trauma, small enough that the arc and the
     // marker stay where the finger put them.
     static constexpr float SHAKE_MAX_DEGREES = 1.6f;
-    static constexpr float SHAKE_FREQUENCY = 14.0f;  // cycles per second
+    // Cycles per second of the noise (its waves run up to 2.7 times as fast): slow enough
+    // that a 30 fps screen still shows a shake, not a flicker.
+    static constexpr float SHAKE_FREQUENCY = 6.0f;
     static constexpr float SHAKE_DECAY = 1.6f;       // trauma per real second
 
     // Hit pauses, real seconds (whole frames of the 60 fps game: 3 and 4).
@@ -104,6 +107,8 @@ private:
     int64_t hitPauses_ = 0;
     double hitPauseSeconds_ = 0;
     int64_t multiKills_ = 0;
+    static constexpr size_t FRAMES_KEPT = 256;  // the first multi-kills' frames, for pictures of them
+    std::vector<int64_t> multiKillFrames_;
     int64_t throws_ = 0;
     int64_t chargeTones_ = 0;
 };
