@@ -63,6 +63,7 @@ void PlayerController::OnStart() {
     defaultFireForce = fireForce;
     if (!waypoints.empty()) targetPoint = waypoints.front();
     audioSource = GetComponent<platform::AudioSource>();
+    _chargeTone.Prepare(*this);
     if (!myTransform) myTransform = Object().Self();
     defaultYPos = Object().Position().y;
 }

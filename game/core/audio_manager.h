@@ -8,9 +8,10 @@
 // Sound ids: 0 win of a bonus level, 1 win of a normal level, 2 death, 3 throw,
 // 4 running loop, 5 and 6 free, 7 and 8 water splashes (one of the two at random),
 // 9 a burst, 10 a cannon shot, 11 a bomb passing a good gate, 12 a bad gate
-// swallowing one, 13 the tone of a charging throw (a loop; game/weapons/charge_tone.h). Bursts, shots and gates are layered over each other (PlayOneShot),
-// so a volley is heard whole; the listener volume, and so the mute switch, holds
-// for them as for every sound.
+// swallowing one, 13 the tone of a charging throw (a loop; game/weapons/charge_tone.h).
+// Bursts, shots and gates are layered over each other (PlayOneShot), so a volley is
+// heard whole; the listener volume, and so the mute switch, holds for them as for
+// every sound. How loud each clip is sits in its recipe ("loudness": the mix).
 
 #include <memory>
 

@@ -17,7 +17,10 @@
 
 namespace game {
 
-Juice::Juice(platform::Engine& engine) : engine_(engine) { engine.GetWorld().SetService<Juice>(this); }
+Juice::Juice(platform::Engine& engine) : engine_(engine) {
+    engine.GetWorld().SetService<Juice>(this);
+    multiKillFrames_.reserve(FRAMES_KEPT);
+}
 
 // The engine's world is gone before its systems are: nothing to unpublish.
 Juice::~Juice() = default;

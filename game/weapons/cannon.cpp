@@ -55,6 +55,7 @@ void Cannon::OnStart() {
     _canFire = true;
     _freezeFire = true;
     defaultFireForce = fireForce;
+    _chargeTone.Prepare(*this);
 }
 
 void Cannon::OnFrame() {

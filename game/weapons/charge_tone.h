@@ -21,6 +21,8 @@ public:
     static constexpr float PITCH_LOW = 0.8f;
     static constexpr float PITCH_HIGH = 2.0f;
 
+    // Makes the tone's source under `owner` now (its start), so a charge allocates nothing.
+    void Prepare(platform::Component& owner) { Source(owner); }
     // Once a frame of the charger `owner`: while `charging`, the tone sounds at the
     // pitch of `force` between `from` (uncharged) and `to` (full); otherwise it stops.
     void Follow(platform::Component& owner, bool charging, float force, float from, float to);
