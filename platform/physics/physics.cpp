@@ -275,7 +275,7 @@ void Impl::AddBody(Body& c) {
     // In the world at once, touching nothing until its shape is built, so that forces
     // and velocities set right after adding the body count.
     world.addRigidBody(s->rb.get(), 0, 0);
-    s->rebuild = true;
+    MarkRebuild(*s);
     ReconcileBody(*s);
     bodies.push_back(std::move(s));
     writeOrderDirty = true;

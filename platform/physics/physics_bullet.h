@@ -54,17 +54,18 @@ struct VolumeParams {
 };
 
 struct VolumeState {
-    ContactVolume* volume = nullptr;
-    Ref<ContactVolume> ref;
-    uint32_t id = 0;                      // creation order: the order of events and query results
+    // What a query reads of every volume it reaches comes first, side by side.
+    Proxy proxy;
     bool alive = true;
     bool attached = false;
     bool unresolved = true;
+    VolumeParams built;
+    uint32_t id = 0;                      // creation order: the order of events and query results
+    ContactVolume* volume = nullptr;
+    Ref<ContactVolume> ref;
     BodyState* body = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and triggers; null inside a body
-    Proxy proxy;
-    VolumeParams built;
     btTransform local = btTransform::getIdentity();  // in the body's centre-of-mass frame
     uint64_t seenVersion = 0;
     uint32_t family = 0;
@@ -142,6 +143,11 @@ public:
     void Prepare(bool reconcile);  // structure, (fields when reconcile), transforms
     void SyncTransforms();
     void ReconcileBody(BodyState& b);
+    // A body whose Bullet side must be built again before the next step or query.
+    void MarkRebuild(BodyState& b) {
+        b.rebuild = true;
+        rebuildsPending = true;
+    }
 
     // --- Stepping.
     void Step(float dt);
@@ -224,6 +230,7 @@ public:
     std::vector<Puppet*> puppets;
     uint64_t syncedVersion = 0;
     bool structureDirty = true;
+    bool rebuildsPending = false;  // some body is marked for a rebuild (MarkRebuild)
     uint32_t nextId = 1;
     uint32_t lastFamily_ = 0;
     int nextJoint = 1;

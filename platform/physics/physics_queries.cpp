@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/physics/physics_bullet.h"
 
@@ -11,8 +14,32 @@ namespace {
 bool Accepts(const VolumeState& v, uint32_t mask, bool triggers) {
     if (!v.alive || !v.attached) return false;
     if (!triggers && v.built.trigger) return false;
-    return (mask >> (v.volume->Object().layer & 31)) & 1u;
+    // Every layer passes the full mask: no need to reach the object for its layer.
+    return mask == ALL_LAYERS || ((mask >> (v.volume->Object().layer & 31)) & 1u);
 }
+
+// A query's box as the walk below compares it with every node it reaches: Bullet's
+// test (touching counts), without its branches.
+struct QueryBox {
+#if defined(__SSE2__)
+    __m128 mins, maxs;
+    explicit QueryBox(const btDbvtAabbMm& b)
+        : mins(_mm_load_ps(b.Mins().m_floats)), maxs(_mm_load_ps(b.Maxs().m_floats)) {}
+    bool Meets(const btDbvtAabbMm& a) const {
+        const __m128 below = _mm_cmple_ps(_mm_load_ps(a.Mins().m_floats), maxs);
+        const __m128 above = _mm_cmpge_ps(_mm_load_ps(a.Maxs().m_floats), mins);
+        return (_mm_movemask_ps(_mm_and_ps(below, above)) & 7) == 7;
+    }
+#else
+    btVector3 mins, maxs;
+    explicit QueryBox(const btDbvtAabbMm& b) : mins(b.Mins()), maxs(b.Maxs()) {}
+    bool Meets(const btDbvtAabbMm& a) const {
+        const btVector3 &ai = a.Mins(), &ax = a.Maxs();
+        return (ai.x() <= maxs.x()) & (ax.x() >= mins.x()) & (ai.y() <= maxs.y()) & (ax.y() >= mins.y()) &
+               (ai.z() <= maxs.z()) & (ax.z() >= mins.z());
+    }
+#endif
+};
 
 // Shape against sphere, in the shape's frame: shapes, not centres.
 bool TouchesSphere(const VolumeParams& p, const btTransform& pose, const btVector3& centre, float radius) {
@@ -70,28 +97,68 @@ void Impl::OverlapSphere(const Vec3& c, float r, std::vector<ContactVolume*>& ou
     queryHits.clear();
     const btVector3 centre = ToBt(c);
     const btDbvtVolume box = btDbvtVolume::FromCR(centre, r);
-    // Walk both broadphase trees ourselves: Bullet's own walk allocates its stack per call.
-    for (const btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        queryStack.clear();
-        queryStack.push_back(tree.m_root);
-        while (!queryStack.empty()) {
-            const btDbvtNode* node = queryStack.back();
-            queryStack.pop_back();
-            if (!Intersect(node->volume, box)) continue;
-            if (node->isinternal()) {
-                queryStack.push_back(node->childs[0]);
-                queryStack.push_back(node->childs[1]);
-                continue;
+    const auto visit = [&](const btDbvtNode& leaf) {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf.data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        ForEachVolume(*this, object, [&](VolumeState& v, const btTransform& pose) {
+            // The shape first: it needs nothing beyond the volume's state.
+            if (v.alive && v.attached && TouchesSphere(v.built, pose, centre, r) && Accepts(v, mask, triggers)) {
+                queryHits.push_back(&v);
             }
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            ForEachVolume(*this, object, [&](VolumeState& v, const btTransform& pose) {
-                if (Accepts(v, mask, triggers) && TouchesSphere(v.built, pose, centre, r)) queryHits.push_back(&v);
-            });
+        });
+    };
+    // Walk both broadphase trees ourselves: Bullet's own walk allocates its stack per
+    // call. Children are tested before the walk goes down to them: it follows the first
+    // that meets the query's box and keeps the second for later, so the stack holds
+    // only boxes that meet it (a tree deeper than the local stack spills into
+    // queryStack). The answer is sorted below, whatever the walk's order.
+    const QueryBox query(box);
+    constexpr int LOCAL = 64;
+    const btDbvtNode* later[LOCAL];
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root || !query.Meets(tree.m_root->volume)) continue;
+        queryStack.clear();
+        int top = 0;
+        const btDbvtNode* node = tree.m_root;
+        for (;;) {
+            while (node->isinternal()) {
+                const btDbvtNode* first = node->childs[0];
+                const btDbvtNode* second = node->childs[1];
+                const bool meetsFirst = query.Meets(first->volume), meetsSecond = query.Meets(second->volume);
+                if (meetsFirst && meetsSecond) {
+                    if (top < LOCAL) {
+                        later[top++] = second;
+                    } else {
+                        queryStack.push_back(second);
+                    }
+                }
+                node = meetsFirst ? first : meetsSecond ? second : nullptr;
+                if (!node) break;
+            }
+            if (node) visit(*node);
+            if (!queryStack.empty()) {
+                node = queryStack.back();
+                queryStack.pop_back();
+            } else if (top > 0) {
+                node = later[--top];
+            } else {
+                break;
+            }
         }
     }
-    std::sort(queryHits.begin(), queryHits.end(), [](const VolumeState* a, const VolumeState* b) { return a->id < b->id; });
+    // In creation order. A query finds a handful: an insertion sort costs less than
+    // std::sort's set-up there.
+    const auto byId = [](const VolumeState* a, const VolumeState* b) { return a->id < b->id; };
+    if (queryHits.size() > 16) {
+        std::sort(queryHits.begin(), queryHits.end(), byId);
+    } else {
+        for (size_t i = 1; i < queryHits.size(); ++i) {
+            VolumeState* hit = queryHits[i];
+            size_t j = i;
+            for (; j > 0 && byId(hit, queryHits[j - 1]); --j) queryHits[j] = queryHits[j - 1];
+            queryHits[j] = hit;
+        }
+    }
     for (VolumeState* v : queryHits) out.push_back(v->volume);
 }
 

@@ -150,7 +150,7 @@ void Impl::Attach(VolumeState& s) {
     const int layer = s.built.layer;
     if (body && !s.built.trigger) {
         body->solids.push_back(&s);
-        body->rebuild = true;
+        MarkRebuild(*body);
         return;
     }
     // A volume of its own: a static solid, or a trigger (static or following its body).
@@ -188,7 +188,7 @@ void Impl::Detach(VolumeState& s) {
         drop(b->triggers);
         if (b->solids.size() != before) {
             // The compound must not keep the shape that goes now.
-            b->rebuild = true;
+            MarkRebuild(*b);
             world.removeRigidBody(b->rb.get());
             for (int i = b->compound->getNumChildShapes(); i-- > 0;) b->compound->removeChildShapeByIndex(i);
             b->compound->recalculateLocalAabb();
@@ -227,10 +227,12 @@ void Impl::Prepare(bool reconcile) {
             FetchAhead(bodies, i);
             ReconcileBody(*bodies[i]);
         }
-    } else {
+        rebuildsPending = false;
+    } else if (rebuildsPending) {
         for (auto& b : bodies) {
             if (b->rebuild) ReconcileBody(*b);
         }
+        rebuildsPending = false;
     }
     if (writeOrderDirty) {
         writeOrder.clear();

@@ -350,7 +350,7 @@ void Impl::SetFamily(SceneObject& root, uint32_t family) {
     for (Body* b : bs) {
         if (!b->state_) continue;
         b->state_->family = family;
-        b->state_->rebuild = true;
+        MarkRebuild(*b->state_);
     }
     structureDirty = true;
 }
