@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     cfg.report = reportKind == "json";
 
+#ifdef BLASTLINE_HOST_ASSETS
+    // The node build reads the host's files: the source tree's assets, as the desktop build does.
+    if (cfg.assetDir.empty()) cfg.assetDir = BLASTLINE_HOST_ASSETS;
+#endif
     if (!cfg.assetDir.empty()) platform::Assets::SetRoot(cfg.assetDir);
     if (!checkScene.empty()) return CheckScenes({checkScene});
     if (checkBuild) {

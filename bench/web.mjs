@@ -1,7 +1,11 @@
 // The web build's figures (bench/web builds both builds and runs this):
-//   web_download_mb     what a player downloads, gzip -9: the page, blastline.js, .wasm and .data
+//   web_download_mb     what a fresh browser profile receives from tools/serve-web on a first
+//                       visit, as sent (compressed, headers included), counted by the browser: the
+//                       page's own requests and its service worker's, once the worker is ready
 //   web_first_frame_ms  from the page's start to its first drawn frame, headless chromium on
 //                       127.0.0.1 with a fresh profile (median of 3 loads)
+//   web_first_frame_10mbps_ms  the same over chromium's network emulation: 10 Mbps down, 5 up,
+//                       70 ms round trip (median of 3 loads)
 //   web_frame_ms        mean frame time while the autoplay bot plays the busiest crowd level
 //                       (build index 14), 540x960, chromium's software WebGL 2, 6 s from 2 s in
 //   web_vs_native_sim   the headless simulation's speed under node ÷ the desktop build's, for
@@ -11,19 +15,11 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { launch, loadPuppeteer, openGame, phonePage, report, serve, sleep } from '../tests/web/harness.mjs';
 
 const [nativeExe, webDir, repo] = process.argv.slice(2);
 const CROWD_LEVEL = 14;
 const figure = (name, value, unit) => console.log(`figure: ${name} ${value} ${unit}`);
-
-// Download.
-let bytes = 0;
-for (const f of ['index.html', 'page.js', 'blastline.js', 'blastline.wasm', 'blastline.data']) {
-  bytes += zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
-}
-figure('web_download_mb', (bytes / 1e6).toFixed(2), 'MB');
 
 // Simulation speed: wall seconds inside the run (start-up not counted).
 function simWall(cmd, args) {
@@ -36,7 +32,7 @@ function simWall(cmd, args) {
   return rep.wallSeconds;
 }
 const nativeWall = simWall(nativeExe, []);
-const nodeWall = simWall(process.execPath, ['--no-experimental-fetch', path.join(webDir, 'blastline_node.js')]);
+const nodeWall = simWall(process.execPath, ['--no-experimental-fetch', path.join(webDir, '..', 'node', 'blastline_node.js')]);
 console.log(`1200 frames of level ${CROWD_LEVEL}: desktop ${nativeWall.toFixed(3)} s, node ${nodeWall.toFixed(3)} s`);
 figure('web_vs_native_sim', (nativeWall / nodeWall).toFixed(2), 'x');
 
@@ -46,20 +42,46 @@ if (!puppeteer) {
   console.log('no puppeteer-core (tools/web-deps): no browser figures');
   process.exit(1);
 }
-const server = await serve(repo, webDir);
-try {
+// Bytes received, as the browser counts them (transfer sizes of every request).
+async function receivedBytes(browser, page) {
+  const sum = () => [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+    .reduce((n, e) => n + (e.transferSize || 0), 0);
+  let bytes = await page.evaluate(sum);
+  for (const t of browser.targets()) {
+    if (t.type() === 'service_worker') bytes += await (await t.worker()).evaluate(sum);
+  }
+  return bytes;
+}
+// First frames of 3 fresh profiles (and what the first received); `network` emulated if given.
+async function firstFrames(network) {
   const firsts = [];
+  let received = 0;
   for (let i = 0; i < 3; i++) {
     const chromium = await launch(puppeteer);
     const page = await phonePage(chromium.browser);
+    if (network) await page.emulateNetworkConditions(network);
     const r = await openGame(page, server.url);
+    if (!r.error && i === 0 && !network) {
+      await page.waitForFunction('window.blastline.offline === "ready"', { timeout: 30000 }).catch(() => {});
+      received = await receivedBytes(chromium.browser, page);
+    }
     await chromium.close();
     if (r.error) throw new Error(r.error);
     firsts.push(r.ms);
   }
   firsts.sort((a, b) => a - b);
-  console.log(`first frames: ${firsts.map((m) => m.toFixed(0)).join(', ')} ms`);
-  figure('web_first_frame_ms', firsts[1].toFixed(0), 'ms');
+  return { ms: firsts[1], all: firsts, received };
+}
+
+const server = await serve(repo, webDir);
+try {
+  const loopback = await firstFrames(null);
+  figure('web_download_mb', (loopback.received / 1e6).toFixed(2), 'MB');
+  console.log(`first frames: ${loopback.all.map((m) => m.toFixed(0)).join(', ')} ms`);
+  figure('web_first_frame_ms', loopback.ms.toFixed(0), 'ms');
+  const slow = await firstFrames({ download: 10e6 / 8, upload: 5e6 / 8, latency: 70 });
+  console.log(`first frames at 10 Mbps, 70 ms: ${slow.all.map((m) => m.toFixed(0)).join(', ')} ms`);
+  figure('web_first_frame_10mbps_ms', slow.ms.toFixed(0), 'ms');
 
   const chromium = await launch(puppeteer);
   const page = await phonePage(chromium.browser);

@@ -57,37 +57,51 @@ web_interface(PkgConfig::BULLET INCLUDES "${web_inc}/bullet"
 # stb's implementations are compiled by platform/render/stb_web.cpp.
 web_interface(stb INCLUDES "${web_inc}/hdr/stb")
 
+# Nothing of the building machine goes into the program: source and library
+# paths (in assertions' file names) are written relative.
+add_compile_options(-ffile-prefix-map=${BLASTLINE_WEB_CACHE}=webdeps -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+
 # The web pages and node programs are made from the same objects (see blastline_web_targets).
+# build-web/page/ gets what the compiler links for the page, build-web/fonts/ the
+# cut fonts, and build-web/web/ the served folder made of them (tools/web_dist);
+# the node program goes to build-web/node/, outside it.
 function(blastline_web_targets)
   set(common -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sMAX_WEBGL_VERSION=2
              -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,callMain -O2)
-  # The page: WebGL 2, html5 events, IndexedDB for the saves, assets packed in
-  # blastline.data at the same path as on the disk (so both programs find them at
-  # the compiled-in asset folder).
-  set(font_dir /usr/share/fonts/truetype/dejavu)
+  # The page: WebGL 2, html5 events, IndexedDB for the saves; its assets and fonts
+  # come in blastline.data, unpacked by page.js.
   set_target_properties(blastline PROPERTIES SUFFIX ".js" OUTPUT_NAME blastline
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
   target_link_options(blastline PRIVATE ${common} -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -lhtml5 -lopenal
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${CMAKE_SOURCE_DIR}/assets"
-    "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/sounds@${CMAKE_BINARY_DIR}/sounds"
-    "SHELL:--exclude-file *.md" "SHELL:--exclude-file *.stamp")
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -lhtml5 -lopenal)
+
+  # The fonts, cut to the characters the game draws (and checked against its texts).
+  set(font_dir /usr/share/fonts/truetype/dejavu)
+  set(fonts ${font_dir}/DejaVuSans.ttf ${font_dir}/DejaVuSans-Bold.ttf)
+  set(cut_fonts ${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf)
+  file(GLOB_RECURSE web_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*.json
+       ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/game/*.h)
+  add_custom_command(OUTPUT ${cut_fonts}
+                     COMMAND ${CMAKE_SOURCE_DIR}/tools/font_subset ${CMAKE_BINARY_DIR}/fonts ${fonts}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/tools/font_subset ${CMAKE_SOURCE_DIR}/platform/render/font_glyphs.h
+                             ${fonts} ${web_texts}
+                     COMMENT "Cutting the fonts to the game's characters" VERBATIM)
+
+  # The served folder.
   file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set_property(TARGET blastline APPEND PROPERTY LINK_DEPENDS "${web_assets}")
-  # The page itself, beside the program.
-  foreach(f index.html page.js)
-    configure_file(${CMAKE_SOURCE_DIR}/app/web/${f} ${CMAKE_BINARY_DIR}/web/${f} COPYONLY)
-  endforeach()
-  # The sound baker writes the build's sounds/ on the host, which the page packs.
-  if(TARGET sound_bake)
-    target_link_options(sound_bake PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lopenal)
-  endif()
+  file(GLOB web_page CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/*)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/index.html
+                     COMMAND ${CMAKE_SOURCE_DIR}/tools/web_dist ${CMAKE_BINARY_DIR}
+                     DEPENDS blastline ${CMAKE_SOURCE_DIR}/tools/web_dist ${cut_fonts} ${web_assets} ${web_page}
+                             ${CMAKE_SOURCE_DIR}/dist/icon-192.png ${CMAKE_SOURCE_DIR}/dist/icon-512.png
+                     COMMENT "Making the served folder build-web/web" VERBATIM)
+  add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/web/index.html)
+
   # Headless under node: the same program with the host's files (the data dir, the input script).
   add_executable(blastline_node ${CMAKE_SOURCE_DIR}/app/main.cpp)
   target_compile_options(blastline_node PRIVATE ${BLASTLINE_WARNINGS})
+  target_compile_definitions(blastline_node PRIVATE BLASTLINE_HOST_ASSETS="${CMAKE_SOURCE_DIR}/assets")
   target_link_libraries(blastline_node PRIVATE ${BLASTLINE_LINK} CLI11::CLI11)
   target_link_options(blastline_node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lhtml5 -lopenal)
-  set_target_properties(blastline_node PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+  set_target_properties(blastline_node PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node)
 endfunction()

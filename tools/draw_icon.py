@@ -2,8 +2,10 @@
 """Draws the game's icon, dist/blastline.png (256 x 256): a lit bomb over the
 run's green ground and open sky, in the colours the levels use. No art is
 downloaded; the picture is made here, four samples a pixel for smooth edges.
+The web page's icons (dist/icon-192.png, dist/icon-512.png) are the same picture
+at their sizes.
 
-    tools/draw_icon.py [OUT.png]
+    tools/draw_icon.py [OUT.png] [--size N]
 """
 import math
 import os
@@ -65,15 +67,16 @@ def colour(x, y):
     return c
 
 
-def render():
+def render(size):
     rows = []
     offsets = [(0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)]
-    for y in range(SIZE):
+    k = SIZE / size  # the picture is drawn in 256 x 256 units at any size
+    for y in range(size):
         row = bytearray([0])
-        for x in range(SIZE):
+        for x in range(size):
             acc, n = [0, 0, 0], 0
             for ox, oy in offsets:
-                c = colour(x + ox, y + oy)
+                c = colour((x + ox) * k, (y + oy) * k)
                 if c:
                     n += 1
                     for i in range(3):
@@ -86,20 +89,26 @@ def render():
     return b"".join(rows)
 
 
-def png(pixels):
+def png(pixels, size):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels, 9)) +
             chunk(b"IEND", b""))
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "dist", "blastline.png")
+    args = sys.argv[1:]
+    size = SIZE
+    if "--size" in args:
+        i = args.index("--size")
+        size = int(args[i + 1])
+        del args[i:i + 2]
+    out = args[0] if args else os.path.join(root, "dist", "blastline.png")
     with open(out, "wb") as f:
-        f.write(png(render()))
+        f.write(png(render(size), size))
     print(out)
 
 

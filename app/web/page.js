@@ -2,9 +2,16 @@
 // to 9:21, inside the safe area), shows the loading bar while the game's code and
 // assets arrive, keeps the saves in IndexedDB (one tab playing at a time), and
 // says clearly when the browser cannot run the game. `blastline.report()` gives
-// the running game's report.
+// the running game's report. Once the game runs, a service worker keeps this
+// version for playing offline.
 'use strict';
 (function () {
+  // The game's files, named by their content (tools/web_dist writes the names and sizes in).
+  const FILES = {
+    js: '@BLASTLINE_JS@',
+    wasm: '@BLASTLINE_WASM@', wasmBytes: Number('@BLASTLINE_WASM_BYTES@'),
+    data: '@BLASTLINE_DATA@', dataBytes: Number('@BLASTLINE_DATA_BYTES@'),
+  };
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
@@ -16,6 +23,7 @@
     ready: false,          // the first frame is drawn
     elsewhere: false,      // waiting: the game is open in another tab
     firstFrameMs: null,    // from the page's start to the first drawn frame
+    times: {},             // ms from the page's start: code compiled, data unpacked, game started, first frame
     error: null,
     report() {
       if (!window.Module || !Module.calledRun) return null;
@@ -23,6 +31,7 @@
     },
   });
 
+  const mark = (what) => { blastline.times[what] = Math.round(performance.now() - started); };
   function fail(text) {
     blastline.error = text;
     overlay.classList.add('error');
@@ -44,40 +53,43 @@
   window.addEventListener('orientationchange', layout);
   layout();
 
+  // The loading bar: the code's bytes and the assets' bytes together (as unpacked:
+  // what arrives may be compressed, and its length is not what the reader counts).
+  const progress = { code: [0, FILES.wasmBytes], data: [0, FILES.dataBytes] };
+  function showProgress() {
+    const done = progress.code[0] + progress.data[0];
+    const total = Math.max(1, progress.code[1] + progress.data[1]);
+    fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + '%';
+  }
+  // A response whose body counts into `slot` as it is read.
+  function counted(response, slot) {
+    if (!response.ok) throw new Error(response.url + ': HTTP ' + response.status);
+    const reader = response.body.getReader();
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) { controller.close(); return; }
+        slot[0] += value.length;
+        slot[1] = Math.max(slot[1], slot[0]);
+        showProgress();
+        controller.enqueue(value);
+      },
+    });
+    return new Response(body, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
+  }
+  // Both requests go out now, while the page checks the browser (index.html has
+  // already asked for them: these take the preloaded answers).
+  const wasmResponse = fetch(FILES.wasm).then((r) => counted(r, progress.code));
+  const dataBytes = fetch(FILES.data).then((r) => counted(r, progress.data).arrayBuffer());
+  wasmResponse.catch(() => {});
+  dataBytes.catch(() => {});
+
   if (!document.createElement('canvas').getContext('webgl2')) {
     fail('Blastline needs WebGL 2, which this browser does not offer or has turned off. ' +
          'Open the page in a current Chrome, Firefox, Safari or Edge.');
     return;
   }
 
-  // The loading bar: the code's bytes and the assets' bytes together.
-  const progress = { code: [0, 0], data: [0, 0] };
-  function showProgress() {
-    const done = progress.code[0] + progress.data[0];
-    const total = Math.max(1, progress.code[1] + progress.data[1]);
-    fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + '%';
-  }
-  async function fetchWithProgress(url, slot) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-    slot[1] = Number(response.headers.get('content-length')) || 0;
-    const reader = response.body.getReader();
-    const chunks = [];
-    let got = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      got += value.length;
-      slot[0] = got;
-      slot[1] = Math.max(slot[1], got);
-      showProgress();
-    }
-    const bytes = new Uint8Array(got);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes;
-  }
 
   // Sound: browsers start audio suspended until a gesture, and a touch's start is
   // not one; the game's audio contexts are resumed on the first touch's end, click
@@ -109,6 +121,7 @@
   function syncSaves() {
     if (syncing) { again = true; return; }
     syncing = true;
+    keepSavesOnceProgress();
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) console.warn('saves: could not store the game\'s data', err);
@@ -131,18 +144,37 @@
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    setStatus(text) {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) { progress.data = [Number(m[1]), Number(m[2])]; showProgress(); }
-    },
+    // The code compiles while it downloads.
     instantiateWasm(imports, done) {
-      fetchWithProgress('blastline.wasm', progress.code)
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((r) => done(r.instance, r.module))
+      wasmResponse
+        .then((r) => {
+          if (WebAssembly.instantiateStreaming && r.headers.get('Content-Type') === 'application/wasm') {
+            return WebAssembly.instantiateStreaming(r, imports);
+          }
+          return r.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+        })
+        .then((r) => { mark('code'); done(r.instance, r.module); })
         .catch((e) => fail('The game could not be loaded (' + e.message + '). Check the connection and reload.'));
       return {};
     },
     preRun: [() => {
+      // The assets and fonts, unpacked at the paths the game reads: a 32-bit length,
+      // a JSON table of [path, bytes], then the files one after another.
+      addRunDependency('blastline-data');
+      dataBytes.then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        const tableLength = new DataView(buffer).getUint32(0, true);
+        const table = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + tableLength)));
+        let at = 4 + tableLength;
+        for (const [path, size] of table) {
+          const cut = path.lastIndexOf('/');
+          FS.mkdirTree('/' + path.slice(0, cut));
+          FS.writeFile('/' + path, bytes.subarray(at, at + size));
+          at += size;
+        }
+        mark('data');
+        removeRunDependency('blastline-data');
+      }).catch((e) => fail('The game could not be loaded (' + e.message + '). Check the connection and reload.'));
       FS.mkdir('/blastline');
       FS.mount(IDBFS, {}, '/blastline');
       addRunDependency('blastline-saves');
@@ -152,18 +184,57 @@
       });
     }],
     blastlineSync: syncSaves,
+    onRuntimeInitialized() { mark('start'); },
     onFirstFrame() {
+      mark('firstFrame');
       blastline.firstFrameMs = performance.now() - started;
       blastline.ready = true;
       overlay.style.display = 'none';
       canvas.focus();
+      keepForOffline();
     },
     onGameQuit() { fail('The game has stopped. Reload the page to play again.'); },
     onAbort(what) { fail('The game stopped with an error (' + what + '). Reload the page to try again.'); },
   };
 
+  // Offline: once the game runs (so that it never competes with the first
+  // download), a service worker keeps this version's files. Browsers allow one
+  // only on a secure origin: https, or this machine's own address.
+  blastline.offline = 'none';
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    blastline.offline = 'installing';
+    navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => { blastline.offline = 'ready'; })
+      .catch((e) => { blastline.offline = 'failed'; console.warn('offline: no service worker', e); });
+  }
+
+  // Browsers may clear a site's storage when space runs short, unless asked to keep
+  // it: asked once the player has something to lose (coins or a level past the first).
+  blastline.persisted = null;
+  let persistAsked = false;
+  function keepSavesOnceProgress() {
+    if (persistAsked || !navigator.storage || !navigator.storage.persist) return;
+    const r = blastline.report();
+    if (!r || !((r.coins || 0) > 0 || (r.buildIndex || 0) > 0)) return;
+    persistAsked = true;
+    navigator.storage.persist().then((kept) => { blastline.persisted = kept; }, () => { blastline.persisted = false; });
+  }
+
+  // The whole screen on the first tap, where the browser allows it (not once
+  // installed: the home-screen game has it already).
+  function fullscreenOnFirstTap() {
+    for (const type of ['touchend', 'click']) document.removeEventListener(type, fullscreenOnFirstTap, true);
+    const root = document.documentElement;
+    const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+    if (standalone || document.fullscreenElement || !document.fullscreenEnabled || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+  }
+  for (const type of ['touchend', 'click']) document.addEventListener(type, fullscreenOnFirstTap, true);
+
   const script = document.createElement('script');
-  script.src = 'blastline.js';
+  script.src = FILES.js;
   script.onerror = () => fail('The game could not be loaded. Check the connection and reload.');
   oneTabOnly(() => document.body.appendChild(script));
 

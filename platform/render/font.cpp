@@ -3,10 +3,12 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "platform/render/font_glyphs.h"
 #include "platform/services/log.h"
 
 namespace platform {
@@ -15,11 +17,11 @@ namespace {
 constexpr const char* FONT_FILES[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
 
-// Printable ASCII plus the few signs the game's labels use (×, •, …, °).
+// Printable ASCII plus the few signs the game's labels use (font_glyphs.h).
 std::vector<uint32_t> Codepoints() {
     std::vector<uint32_t> cps;
-    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-    for (uint32_t c : {0xD7u, 0x2022u, 0x2026u, 0xB0u}) cps.push_back(c);
+    for (uint32_t c = FIRST_ASCII_GLYPH; c <= LAST_ASCII_GLYPH; ++c) cps.push_back(c);
+    for (uint32_t c : EXTRA_GLYPHS) cps.push_back(c);
     std::sort(cps.begin(), cps.end());
     return cps;
 }
@@ -72,6 +74,16 @@ void FontAtlas::Bake(Face& face, const char* path, int& penX, int& penY, int& ro
 
     const auto cps = Codepoints();
     const int pad = static_cast<int>(SDF_PADDING);
+    // A font cut down too far (the web build's) would draw empty boxes: say which signs it lacks.
+    std::string missing;
+    for (uint32_t cp : cps) {
+        if (stbtt_FindGlyphIndex(&info, int(cp)) == 0) {
+            char hex[12];
+            std::snprintf(hex, sizeof hex, " U+%04X", cp);
+            missing += hex;
+        }
+    }
+    if (!missing.empty()) Log::Error(std::string("font: ") + path + " has no glyph for" + missing);
     for (uint32_t cp : cps) {
         Glyph g;
         g.codepoint = cp;

@@ -10,7 +10,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { decodePng, colourStats } from './png.mjs';
-import { BROWSER, at, launch, loadPuppeteer, openGame, phonePage, report as reportOf, serve, sleep } from './harness.mjs';
+import { BROWSER, launch, loadPuppeteer, openGame, phonePage, playAt, report as reportOf, serve, settledCoins, sleep,
+         started, throwOnce, untilPlayed, untilStored, waitOn } from './harness.mjs';
 
 const [webDir, repo, shotDir = os.tmpdir()] = process.argv.slice(2);
 const required = !!process.env.BLASTLINE_WEB_REQUIRED;
@@ -18,50 +19,16 @@ function skip(why) {
   console.log(`skipped: ${why}`);
   process.exit(required ? 1 : 77);
 }
-if (!fs.existsSync(path.join(webDir, 'blastline.wasm'))) skip(`no web build in ${webDir} (tools/web-build)`);
+if (!fs.existsSync(path.join(webDir, 'index.html'))) skip(`no web build in ${webDir} (tools/web-build)`);
 if (!fs.existsSync(BROWSER)) skip(`no browser at ${BROWSER} (tools/web-deps installs Debian's chromium)`);
 const puppeteer = loadPuppeteer(repo);
 if (!puppeteer) skip('puppeteer-core is not installed (tools/web-deps)');
-
-// The start menu's Play button: centred, anchored to the bottom of the picture and
-// sized by its width (at 540x960 it is at 0.828 of the height).
-const PLAY_ABOVE_BOTTOM = ((1 - 0.828) * 960) / 540;  // in picture widths
-const playAt = async (page) => {
-  const { w, h } = await page.evaluate(() => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { w: b.width, h: b.height };
-  });
-  return at(page, [0.5, 1 - (PLAY_ABOVE_BOTTOM * w) / h]);
-};
-const AIM = [0.5, 0.5];
 const results = [];
 function check(name, ok, detail = '') {
   results.push(ok);
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
   return ok;
 }
-// Waits until the game has run `seconds` of its own time (slow software frames count less).
-async function untilPlayed(page, seconds) {
-  for (let i = 0; i < 600; i++) {
-    const r = await reportOf(page);
-    if (r && r.simSeconds >= seconds) return;
-    await sleep(100);
-  }
-}
-// Waits (wall time, for a loaded machine) until `fn` holds for a page's report; gives the last report.
-async function waitOn(page, fn, seconds) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const r = await reportOf(page);
-    if (r && fn(r)) return r;
-    if (Date.now() > end) return r;
-    await sleep(200);
-  }
-}
-// Waits until the page has copied everything the game stored into IndexedDB.
-const untilStored = (page) =>
-  page.waitForFunction('window.blastline.savesStored()', { timeout: 60000, polling: 100 }).catch(() => {});
-const started = (r) => !!r?.analytics.some(([status]) => status === 'start');
 const server = await serve(repo, webDir);
 const url = server.url;
 const chromium = await launch(puppeteer);
@@ -73,27 +40,6 @@ try {
   page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
   const report = () => reportOf(page);
   const waitFor = (fn, seconds) => waitOn(page, fn, seconds);
-  // Blasts still in flight keep paying coins: the total counts once it has stood
-  // still for 1.5 s of game time.
-  async function settledCoins() {
-    let last = await report();
-    for (let i = 0; i < 20; i++) {
-      await untilPlayed(page, last.simSeconds + 1.5);
-      const r = await report();
-      if (r.coins === last.coins) return r;
-      last = r;
-    }
-    return last;
-  }
-  // Holds and charges for `holdSeconds` of game time, lets go, and waits as long again
-  // (game time, so that a slow software frame rate throws as far as a fast one).
-  async function throwOnce(holdSeconds) {
-    const [x, y] = await at(page, AIM);
-    await page.touchscreen.touchStart(x, y);
-    await untilPlayed(page, (await report()).simSeconds + holdSeconds);
-    await page.touchscreen.touchEnd();
-    await untilPlayed(page, (await report()).simSeconds + 0.8);
-  }
 
   // 1. The page loads and shows the menu.
   const first = await openGame(page, url);
@@ -124,7 +70,7 @@ try {
   // 3. A held touch and its release throw; the blast kills.
   let killed = null;
   for (let i = 0; i < 6 && !(killed && killed.deadPuppets > 0); i++) {
-    await throwOnce(0.4);
+    await throwOnce(page, 0.4);
     const thrown = (await report()).simSeconds;
     killed = await waitFor((r) => r.deadPuppets > 0 || r.simSeconds >= thrown + 3, 60);
   }
@@ -133,7 +79,7 @@ try {
 
   // 4. A reload keeps the coins and the level: the kills' coins, and a level chosen
   // by the address (stored as the level to resume), come back on a plain reload.
-  const paid = await settledCoins();
+  const paid = await settledCoins(page);
   await untilStored(page);  // IndexedDB copies are asynchronous
   const chosen = await openGame(page, `${url}?level=2`);
   const there = await waitFor((r) => r.buildIndex === 2, 60);

@@ -21,7 +21,7 @@ export function loadPuppeteer(repo) {
 
 // tools/serve-web on loopback; resolves to { url, stop }.
 export function serve(repo, webDir) {
-  const server = spawn('python3', [path.join(repo, 'tools', 'serve-web'), webDir, '--host', '127.0.0.1', '--port', '0'],
+  const server = spawn(path.join(repo, 'tools', 'serve-web'), [webDir, '--host', '127.0.0.1', '--port', '0'],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let text = '';
@@ -78,4 +78,61 @@ export async function at(page, [fx, fy]) {
     return { x: b.left, y: b.top, w: b.width, h: b.height };
   });
   return [r.x + fx * r.w, r.y + fy * r.h];
+}
+
+// The start menu's Play button: centred, anchored to the bottom of the picture and
+// sized by its width (at 540x960 it is at 0.828 of the height).
+const PLAY_ABOVE_BOTTOM = ((1 - 0.828) * 960) / 540;  // in picture widths
+export async function playAt(page) {
+  const { w, h } = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { w: b.width, h: b.height };
+  });
+  return at(page, [0.5, 1 - (PLAY_ABOVE_BOTTOM * w) / h]);
+}
+export const AIM = [0.5, 0.5];
+
+// Waits until the game has run `seconds` of its own time (slow software frames count less).
+export async function untilPlayed(page, seconds) {
+  for (let i = 0; i < 600; i++) {
+    const r = await report(page);
+    if (r && r.simSeconds >= seconds) return;
+    await sleep(100);
+  }
+}
+// Waits (wall time, for a loaded machine) until `fn` holds for a page's report; gives the last report.
+export async function waitOn(page, fn, seconds) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const r = await report(page);
+    if (r && fn(r)) return r;
+    if (Date.now() > end) return r;
+    await sleep(200);
+  }
+}
+// Waits until the page has copied everything the game stored into IndexedDB.
+export const untilStored = (page) =>
+  page.waitForFunction('window.blastline.savesStored()', { timeout: 60000, polling: 100 }).catch(() => {});
+// The level has started (its analytics event is in).
+export const started = (r) => !!r?.analytics.some(([status]) => status === 'start');
+// Blasts still in flight keep paying coins: the total counts once it has stood
+// still for 1.5 s of game time.
+export async function settledCoins(page) {
+  let last = await report(page);
+  for (let i = 0; i < 20; i++) {
+    await untilPlayed(page, last.simSeconds + 1.5);
+    const r = await report(page);
+    if (r.coins === last.coins) return r;
+    last = r;
+  }
+  return last;
+}
+// Holds and charges for `holdSeconds` of game time, lets go, and waits as long again
+// (game time, so that a slow software frame rate throws as far as a fast one).
+export async function throwOnce(page, holdSeconds) {
+  const [x, y] = await at(page, AIM);
+  await page.touchscreen.touchStart(x, y);
+  await untilPlayed(page, (await report(page)).simSeconds + holdSeconds);
+  await page.touchscreen.touchEnd();
+  await untilPlayed(page, (await report(page)).simSeconds + 0.8);
 }
