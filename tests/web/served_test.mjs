@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { BROWSER, launch, loadPuppeteer, openGame, phonePage, playAt, report, serve, settledCoins, started, throwOnce,
-         untilStored, waitOn } from './harness.mjs';
+         untilPlayed, untilStored, waitOn } from './harness.mjs';
 
 const [webDir, repo, desktopBuild] = process.argv.slice(2);
 function skip(why) {
@@ -105,12 +105,14 @@ try {
   check('a first visit fills the service worker', filled.names.length === 1 &&
         named.every((f) => filled.urls.includes('/' + f)) && filled.urls.includes('/'),
         `${filled.names.join(', ')}: ${filled.urls.length} files`);
+  await untilPlayed(page, 1.5);
   await page.touchscreen.tap(...(await playAt(page)));
   await waitOn(page, started, 60);
   let killed = null;
   for (let i = 0; i < 6 && !(killed && killed.deadPuppets > 0); i++) {
     await throwOnce(page, 0.4);
-    killed = await waitOn(page, (r) => r.deadPuppets > 0, 3);
+    const thrown = (await report(page)).simSeconds;
+    killed = await waitOn(page, (r) => r.deadPuppets > 0 || r.simSeconds >= thrown + 3, 60);
   }
   const paid = await settledCoins(page);
   await untilStored(page);
@@ -119,6 +121,7 @@ try {
   await page.setOfflineMode(true);
   const offline = await openGame(page, server.url);
   const back = await waitOn(page, (r) => r.frames > 10, 30);
+  await untilPlayed(page, 1.5);  // the menu takes touches once it has faded in
   await page.touchscreen.tap(...(await playAt(page)));
   const playing = await waitOn(page, started, 60);
   await throwOnce(page, 0.4);
@@ -126,7 +129,7 @@ try {
   check('offline, a reload starts the game, keeps the coins and plays level 1',
         !offline.error && paid.coins > 0 && back.coins === paid.coins && started(playing) && playing.buildIndex === 0 &&
         thrown.input.presses >= 2,
-        offline.error || `coins ${paid.coins} -> ${back.coins}, level ${playing.buildIndex + 1}, ${thrown.input.presses} presses`);
+        offline.error || `coins ${paid.coins} -> ${back.coins}, level ${playing.buildIndex + 1} ${started(playing) ? 'started' : 'not started'}, ${thrown.input.presses} presses`);
 
   // 6. A changed build replaces the kept one on the next visit (online again).
   await page.setOfflineMode(false);
