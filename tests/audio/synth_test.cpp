@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -197,11 +198,33 @@ TEST(Loudness, TheGamesMixPutsEachSoundInItsPlace) {
         const char* quieter;
         float byDb;
     };
-    for (const Over o : {Over{"explosion", "coin", 6}, Over{"coin", "run_loop", 4}, Over{"cannon_shot", "coin", 4},
-                         Over{"coin", "charge", 3}, Over{"explosion", "throw", 6}}) {
+    for (const Over o : {Over{"explosion", "coin", 6}, Over{"cannon_shot", "coin", 4},
+                         Over{"coin", "charge", 3}, Over{"coin", "run_loop", 6}, Over{"explosion", "throw", 6}}) {
         EXPECT_GE(heard[o.louder] - heard[o.quieter], o.byDb) << o.louder << " over " << o.quieter;
     }
     for (const auto& [name, db] : heard) {
         if (name != "explosion") EXPECT_LE(db, heard["explosion"]) << name << " is louder than a blast";
     }
+}
+
+// The recipes are the whole mix: no scene or template of the game turns a sound source down.
+TEST(Loudness, NoSceneOrTemplateTurnsASourceDown) {
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
+                                                                              const std::string& file) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "AudioSource") EXPECT_FALSE(j.contains("volume")) << file;
+            for (const auto& [key, value] : j.items()) walk(value, file);
+        } else if (j.is_array()) {
+            for (const auto& value : j) walk(value, file);
+        }
+    };
+    int files = 0;
+    for (const char* folder : {"scenes", "templates"}) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(Assets::Root() / folder)) {
+            if (e.path().extension() != ".json") continue;
+            walk(nlohmann::json::parse(std::ifstream(e.path())), e.path().string());
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 20);
 }
