@@ -153,7 +153,7 @@ void Boss::HitCannon(ForceDirection direction) {
 
 void Boss::Damage(SceneObject& /*t*/) {
     if (takeImpact || health <= 0) return;
-    if (Juice* juice = Juice::Of(GetWorld())) juice->BossHit();  // before the last hit wins the level
+    if (Juice* juice = Juice::Of(GetWorld())) juice->BossHit(Object().Position());  // before the last hit wins
     ChangeHp(HIT_DAMAGE);
     if (health <= 0) return;
     bossState = BossState::Impact;

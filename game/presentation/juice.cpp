@@ -32,7 +32,13 @@ float Juice::ShakeDegrees() const { return SHAKE_MAX_DEGREES * trauma_ * trauma_
 // ---------------------------------------------------------------- shake
 
 void Juice::Shake(Kick kind, const platform::Vec3& where) {
-    float kick = kind == Kick::Burst ? KICK_BURST : kind == Kick::CannonShot ? KICK_CANNON_SHOT : KICK_BOSS_BLOW;
+    float kick = KICK_BOSS_BLOW;
+    switch (kind) {
+        case Kick::Burst: kick = KICK_BURST; break;
+        case Kick::CannonShot: kick = KICK_CANNON_SHOT; break;
+        case Kick::BossHit: kick = KICK_BOSS_HIT; break;
+        case Kick::BossBlow: break;
+    }
     platform::World& w = engine_.GetWorld();
     if (const auto* rig = w.Service<platform::CameraRig>()) {
         if (const platform::Camera* camera = rig->Main()) {
@@ -88,7 +94,8 @@ void Juice::Kill() {
     Vibrate(VibrationManager::HAPTIC_MULTI_KILL);
 }
 
-void Juice::BossHit() {
+void Juice::BossHit(const platform::Vec3& where) {
+    Shake(Kick::BossHit, where);
     HitPause(PAUSE_BOSS_HIT);
     Vibrate(VibrationManager::HAPTIC_MULTI_KILL);
 }

@@ -37,11 +37,12 @@ namespace game {
 
 class Juice : public platform::System {
 public:
-    enum class Kick { Burst, CannonShot, BossBlow };
+    enum class Kick { Burst, CannonShot, BossHit, BossBlow };
 
     // Trauma a kick adds at the camera (before the distance falls it off).
     static constexpr float KICK_BURST = 0.5f;
-    static constexpr float KICK_CANNON_SHOT = 0.3f;
+    static constexpr float KICK_CANNON_SHOT = 0.5f;
+    static constexpr float KICK_BOSS_HIT = 0.8f;
     static constexpr float KICK_BOSS_BLOW = 1.0f;
     // Full strength within SHAKE_NEAR metres of the camera, none past SHAKE_FAR.
     static constexpr float SHAKE_NEAR = 12.0f;
@@ -68,7 +69,7 @@ public:
 
     void Shake(Kick kind, const platform::Vec3& where);
     void Kill();
-    void BossHit();
+    void BossHit(const platform::Vec3& where);
     void Throw();
     void Death();
     void Win();

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // halfway between near and far: half the kick
                       KickCase{"one_burst_36_metres_off", Juice::Kick::Burst, 1, 36, 1.6f * 0.25f * 0.25f},
                       KickCase{"a_burst_out_of_reach", Juice::Kick::Burst, 1, 80, 0},
-                      KickCase{"a_cannon_shot", Juice::Kick::CannonShot, 1, 5, 1.6f * 0.09f},
+                      KickCase{"a_cannon_shot", Juice::Kick::CannonShot, 1, 5, 1.6f * 0.25f},
+                      KickCase{"a_boss_hit", Juice::Kick::BossHit, 1, 5, 1.6f * 0.64f},
                       KickCase{"the_boss_blow", Juice::Kick::BossBlow, 1, 5, 1.6f}),
     [](const auto& info) { return std::string(info.param.name); });
 
