@@ -17,8 +17,8 @@
 #include "platform/scene/project.h"
 #include "platform/scene/scene_check.h"
 #include "platform/services/data_folder_lock.h"
-#include "platform/services/services.h"
 #include "platform/services/log.h"
+#include "platform/services/services.h"
 
 namespace {
 

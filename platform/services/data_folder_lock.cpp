@@ -50,15 +50,15 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
             return nullptr;
         }
         // A file system without locks: play unlocked rather than not at all.
-        Log::Warn("save: cannot lock " + file.string() + " (" + std::strerror(why) + "); a second copy of the game would not be kept out");
+        Log::Warn("save: cannot lock " + file.string() + " (" + std::strerror(why) +
+                  "); a second copy of the game would not be kept out");
         ::close(fd);
         return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
     }
     // Who holds it, for the refusal line of a second copy.
     const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        // Only the line of a second copy loses the process id.
-    }
+    // Not written (a read-only lock file): a second copy's line then names no process.
+    [[maybe_unused]] const bool told = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
 #endif
 }

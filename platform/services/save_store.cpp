@@ -58,7 +58,8 @@ std::optional<FileHead> ReadHead(const std::filesystem::path& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     FileHead head;
-    head.storeId = static_cast<int32_t>((uint32_t{h[60]} << 24) | (uint32_t{h[61]} << 16) | (uint32_t{h[62]} << 8) | h[63]);
+    const uint32_t id = (uint32_t{h[60]} << 24) | (uint32_t{h[61]} << 16) | (uint32_t{h[62]} << 8) | h[63];
+    head.storeId = static_cast<int32_t>(id);
     head.holdsData = !ec && pageSize >= 512 && size >= 2ull * pageSize;
     return head;
 }
@@ -159,13 +160,14 @@ struct SaveStore::Impl {
                 std::string aloneError;
                 if (TryOpen(head, aloneError) == SQLITE_OK) {
                     SetLogAsidePath(aside);
-                    Log::Warn("save: the log beside " + file.string() + " is not its own (" + error + "); set it aside as " +
-                              aside.filename().string() + " and kept the store as it stands");
+                    Log::Warn("save: the log beside " + file.string() + " is not its own (" + error +
+                              "); set it aside as " + aside.filename().string() + " and kept the store as it stands");
                     return SQLITE_OK;
                 }
                 CloseDb();
                 std::error_code ec;
-                std::filesystem::rename(aside, WithSuffix(file, "-wal"), ec);  // the file is no store either: both go aside
+                // The file is no store either: the log goes back, to go aside with it.
+                std::filesystem::rename(aside, WithSuffix(file, "-wal"), ec);
             }
         }
         return rc;
@@ -439,19 +441,25 @@ SaveStore::SaveStore(const std::filesystem::path& directory, SaveWriting writing
     } else {
         d.CloseDb();
         const bool isFile = std::filesystem::is_regular_file(path_, ec);
-        const bool nothingStored = !std::filesystem::exists(path_, ec) || (isFile && std::filesystem::file_size(path_, ec) == 0);
+        const bool nothingStored =
+            !std::filesystem::exists(path_, ec) || (isFile && std::filesystem::file_size(path_, ec) == 0);
+        const auto inMemoryOnly = [&] {
+            Log::Error("save: cannot open " + path_.string() + " (" + error +
+                       "); this run keeps its saves in memory only");
+        };
         std::string readError;
         sqlite::Connection reader;
         if (nothingStored) {
             // Nothing to lose: a store is made as soon as the disk lets it.
             if (MayNeverWrite(path_)) {
-                Log::Error("save: cannot open " + path_.string() + " (" + error + "); this run keeps its saves in memory only");
+                inMemoryOnly();
             } else {
                 d.disk = Impl::Disk::Retrying;
                 Log::Error("save: cannot make " + path_.string() + " now (" + error +
                            "); this run's saves are kept in memory and written as soon as the disk takes them");
             }
-        } else if (isFile && reader.OpenReadOnly(path_, readError) == SQLITE_OK && d.ReadAll(reader, readError) == SQLITE_OK) {
+        } else if (isFile && reader.OpenReadOnly(path_, readError) == SQLITE_OK &&
+                   d.ReadAll(reader, readError) == SQLITE_OK) {
             // Play with the stored progress; this run's changes wait in memory.
             if (reader.ReadsFileAlone() && HasLogFrames(path_)) {
                 // Read without its log, so perhaps older than what is stored: never written over,
@@ -469,7 +477,7 @@ SaveStore::SaveStore(const std::filesystem::path& directory, SaveWriting writing
             }
         } else {
             // A folder where the file should be, a file that does not read: never written over.
-            Log::Error("save: cannot open " + path_.string() + " (" + error + "); this run keeps its saves in memory only");
+            inMemoryOnly();
         }
         d.reopenAt = Clock::now() + RETRY_AFTER;
     }
