@@ -38,6 +38,19 @@ void RawExec(const std::filesystem::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// Runs `sql` on the file and leaves what it commits in the file's log, unfolded,
+// as a run killed after its commit leaves it.
+void LeaveInLog(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string all = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + sql;
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
 // A store that plays its stored progress and waits until it can be written (not
 // one that may never be written), having said so once.
 void ExpectWaitingToWrite(const SaveStore& s, const platform::Log::Capture& log) {
@@ -248,18 +261,10 @@ TEST(SaveStore, ALogThatIsNotTheStoresOwnIsSetAsideAndTheStoreKept) {
         }
         // The other store: its log left unfolded, as a killed game leaves it.
         testsupport::TempDir otherDir;
-        const auto otherFile = otherDir.Path() / "save.db";
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(otherFile.c_str(), &other), SQLITE_OK);
-        sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const std::string sql =
-            "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-            "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
-            "PRAGMA user_version=" +
-            std::to_string(c.storeNumber) + ";" + "INSERT INTO entries VALUES ('" + coin +
-            "', 'int', 0), ('" + level + "', 'int', 0);";
-        ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << c.name;
-        sqlite3_close(other);
+        LeaveInLog(otherDir.Path() / "save.db",
+                   "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
+                   "PRAGMA user_version=" + std::to_string(c.storeNumber) + ";" +
+                       "INSERT INTO entries VALUES ('" + coin + "', 'int', 0), ('" + level + "', 'int', 0);");
         const auto foreignLog = otherDir.Path() / "save.db-wal";
         ASSERT_GT(std::filesystem::file_size(foreignLog), 32u) << c.name;
         std::filesystem::copy_file(foreignLog, dir.Path() / "save.db-wal");
@@ -285,15 +290,9 @@ TEST(SaveStore, ALogThatIsNotTheStoresOwnIsSetAsideAndTheStoreKept) {
 // a word when the fresh store was made; it is kept beside it now.
 TEST(SaveStore, ALogWithoutItsStoreIsKeptBesideTheFreshOne) {
     testsupport::TempDir dir, otherDir;
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((otherDir.Path() / "save.db").c_str(), &other), SQLITE_OK);
-    sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE entries(key TEXT PRIMARY "
-                           "KEY, type TEXT NOT NULL, value); INSERT INTO entries VALUES ('coin', 'int', 900)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(other);
+    LeaveInLog(otherDir.Path() / "save.db",
+               "CREATE TABLE entries(key TEXT PRIMARY KEY, type TEXT NOT NULL, value);"
+               "INSERT INTO entries VALUES ('coin', 'int', 900)");
     std::filesystem::copy_file(otherDir.Path() / "save.db-wal", dir.Path() / "save.db-wal");
     const auto size = std::filesystem::file_size(dir.Path() / "save.db-wal");
     platform::Log::Capture log;
@@ -310,13 +309,7 @@ TEST(SaveStore, ALogWithoutItsStoreIsKeptBesideTheFreshOne) {
 TEST(SaveStore, ItsOwnLogLeftByAKilledRunIsReplayed) {
     testsupport::TempDir dir;
     { SaveStore(dir.Path()).SetInt("coin", 1000); }
-    sqlite3* killed = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.Path() / "save.db").c_str(), &killed), SQLITE_OK);
-    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1001", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(killed);
+    LeaveInLog(dir.Path() / "save.db", "UPDATE entries SET value = 1001");
     ASSERT_GT(std::filesystem::file_size(dir.Path() / "save.db-wal"), 32u);
     platform::Log::Capture log;
     SaveStore s(dir.Path());
@@ -472,13 +465,7 @@ TEST(SaveStoreSmallDisk, AStoreReadWithoutItsNewestCommitIsNeverWrittenOver) {
     testsupport::SmallDisk disk(size_t{512} << 10);
     BLASTLINE_NEED_SMALL_DISK(disk);
     { SaveStore(disk.Data()).SetInt("coin", 1000); }
-    sqlite3* killed = nullptr;
-    ASSERT_EQ(sqlite3_open((disk.Data() / "save.db").c_str(), &killed), SQLITE_OK);
-    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(killed, "PRAGMA wal_autocheckpoint=0; UPDATE entries SET value = 1200", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(killed);
+    LeaveInLog(disk.Data() / "save.db", "UPDATE entries SET value = 1200");
     std::filesystem::remove(disk.Data() / "save.db-shm");
     disk.LeaveFree(0);
     platform::Log::Capture log;
