@@ -1,5 +1,6 @@
 // The same gesture throws the same at every frame rate: a hold charges the player's
-// and the cannon's throw by its length in seconds, not by the frames it lasted.
+// and the cannon's throw by its length in seconds, not by the frames it lasted; a
+// runner stands as long at a waypoint at every rate.
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -118,6 +119,29 @@ TEST_P(ChargeAtRate, TheChargeTonesPitchFollowsTheForceAndStopsAtTheRelease) {
     EXPECT_FALSE(tone->IsPlaying());
     EXPECT_EQ(c.run.Engine().Report()["juice"]["chargeTones"], 1);
 }
+
+// A runner that reaches a waypoint stands for a sixtieth of a second and runs on with
+// the rest of its frame: in the crowd fixture the player starts on the path's first
+// waypoint (moveSpeed 4), so a sixth of a second later it has run 4 × (1/6 − 1/60) =
+// 0.6 at every rate, as at 60 fps, where the frame that sees the arrival is spent on it.
+class WaypointAtRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaypointAtRate, ARunnerStandsASixtiethOfASecondAtAWaypoint) {
+    RunOptions o = CrowdScene("scenes/run.json");
+    o.fps = GetParam();
+    GameRun run(o);
+    run.Frames(1);
+    PlayerController* player = PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->Object().Position(), platform::Vec3(0));  // on the first waypoint
+    player->StartPlaying();
+    run.Frames(GetParam() / 6);
+    EXPECT_EQ(player->waypointIndex, 1);
+    EXPECT_NEAR(player->Object().Position().z, 0.6f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WaypointAtRate, ::testing::ValuesIn(FRAME_RATES),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 std::vector<ChargeCase> ChargeCases() {
     std::vector<ChargeCase> cases;
