@@ -12,7 +12,9 @@
 //  - hit pauses: scaled time stands still for a few hundredths of a real second on a
 //    boss hit and when MULTI_KILL runners fall within KILL_WINDOW (GameTime::HoldFor:
 //    the time scale is left to its writers and the simulation only waits; a held
-//    finger's charge waits too). Only at full speed while the level is in play;
+//    finger's charge waits too). Only at full speed while the level is in play: slow
+//    motion already dwells on its moment, and a decided level's real-time waits keep
+//    their place in the game;
 //  - haptics graded by weight, through the level's VibrationManager (its switch rules
 //    them all): light for a throw, medium for a multi-kill or a boss hit, heavy for
 //    the player's death, success for a win.
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <vector>
+
 #include "platform/app/system.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -53,7 +56,7 @@ public:
     // Cycles per second of the noise (its waves run up to 2.7 times as fast): slow enough
     // that a 30 fps screen still shows a shake, not a flicker.
     static constexpr float SHAKE_FREQUENCY = 6.0f;
-    static constexpr float SHAKE_DECAY = 1.6f;       // trauma per real second
+    static constexpr float SHAKE_DECAY = 1.6f;  // trauma per real second
 
     // Hit pauses, real seconds (whole frames of the 60 fps game: 3 and 4).
     static constexpr double PAUSE_MULTI_KILL = 3.0 / 60.0;
