@@ -17,11 +17,6 @@ float ChargeTone::PitchFor(float force, float from, float to) {
     return PITCH_LOW + (PITCH_HIGH - PITCH_LOW) * share;
 }
 
-float ChargeTone::Pitch() const {
-    const platform::AudioSource* s = source_.Get();
-    return s ? s->pitch : PITCH_LOW;
-}
-
 platform::AudioSource* ChargeTone::Source(platform::Component& owner) {
     if (platform::AudioSource* s = source_.Get()) return s;
     if (silent_) return nullptr;

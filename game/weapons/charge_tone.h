@@ -27,8 +27,6 @@ public:
     // pitch of `force` between `from` (uncharged) and `to` (full); otherwise it stops.
     void Follow(platform::Component& owner, bool charging, float force, float from, float to);
     void Stop();
-    bool Playing() const { return playing_; }
-    float Pitch() const;
 
     // The pitch of `force` on the way from `from` to `to` (held at the ends).
     static float PitchFor(float force, float from, float to);
