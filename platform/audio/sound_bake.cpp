@@ -1,5 +1,6 @@
 #include "platform/audio/sound_bake.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -79,9 +80,16 @@ std::optional<Samples> Read(const std::filesystem::path& file, uint64_t key) {
     if (ec || size != HEADER + count * sizeof(float)) return std::nullopt;
     Samples s;
     s.sampleRate = static_cast<int>(rate);
-    s.samples.resize(count);
-    if (!in.read(reinterpret_cast<char*>(s.samples.data()), static_cast<std::streamsize>(count * sizeof(float)))) {
-        return std::nullopt;
+    // Read a block at a time and appended, so the samples are written once (a resize
+    // would write megabytes of zeros first, just to be overwritten).
+    s.samples.reserve(count);
+    constexpr size_t BLOCK = 16384;
+    float block[BLOCK];
+    for (uint64_t left = count; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, BLOCK));
+        if (!in.read(reinterpret_cast<char*>(block), static_cast<std::streamsize>(n * sizeof(float)))) return std::nullopt;
+        s.samples.insert(s.samples.end(), block, block + n);
+        left -= n;
     }
     return s;
 }
