@@ -36,6 +36,7 @@ void Animation::MakeRoomForPoses() {
             pose->position.reserve(poseBones_);
             pose->rotation.reserve(poseBones_);
             pose->scale.reserve(poseBones_);
+            pose->unitRotation.reserve(poseBones_);
         }
     }
     while (poses_.size() < wanted) {
@@ -43,6 +44,7 @@ void Animation::MakeRoomForPoses() {
         pose->position.reserve(poseBones_);
         pose->rotation.reserve(poseBones_);
         pose->scale.reserve(poseBones_);
+        pose->unitRotation.reserve(poseBones_);
         poses_.push_back(std::move(pose));
     }
     if (table_.size() < 2 * wanted) {
@@ -89,6 +91,7 @@ const RigPose* Animation::SharedPose(const RigShape& shape, int state, float u) 
             if (posesUsed_ >= poses_.size()) return nullptr;
             e = PoseEntry{&shape, state, phase, pass_, poses_[posesUsed_++].get()};
             SampleRigPose(shape, state, u, *e.pose);
+            e.pose->NormalizeRotations();
             ++sampled_;
             return e.pose;
         }

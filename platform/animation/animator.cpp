@@ -404,11 +404,19 @@ void Animator::FetchAhead(bool bones) const {
 
 void Animator::WritePose(const RigPose& pose) {
     const RigShape& shape = *shape_;
+    // A shared pose comes normalised once for all its figures.
+    const bool normalized = pose.unitRotation.size() == bones_.size();
     for (size_t i = 0; i < bones_.size(); ++i) {
         SceneObject* o = bones_[i].Get();
         if (!o) continue;
         const uint8_t parts = shape.parts[i];
-        if (parts & RigShape::ROTATES) o->SetLocalRotation(pose.rotation[i]);
+        if (parts & RigShape::ROTATES) {
+            if (normalized) {
+                o->SetLocalRotationNormalized(pose.unitRotation[i]);
+            } else {
+                o->SetLocalRotation(pose.rotation[i]);
+            }
+        }
         if (parts & RigShape::MOVES) o->SetLocalPosition(pose.position[i]);
         if (parts & RigShape::SCALES) o->SetLocalScale(pose.scale[i]);
     }

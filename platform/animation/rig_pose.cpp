@@ -10,6 +10,11 @@ void RigPose::Resize(size_t bones) {
     scale.resize(bones);
 }
 
+void RigPose::NormalizeRotations() {
+    unitRotation.resize(rotation.size());
+    for (size_t i = 0; i < rotation.size(); ++i) unitRotation[i] = glm::normalize(rotation[i]);
+}
+
 namespace {
 // Bit for bit, so that a -0 and a 0 (equal as numbers, not always as results) stay apart.
 template <class T>

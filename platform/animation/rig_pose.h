@@ -22,6 +22,11 @@ struct RigPose {
     std::vector<Vec3> position;
     std::vector<Quat> rotation;
     std::vector<Vec3> scale;
+    // glm::normalize of each rotation, as a bone keeps it; filled for shared poses
+    // only (NormalizeRotations), so that figures sharing one do not each normalise.
+    std::vector<Quat> unitRotation;
+
+    void NormalizeRotations();
 
     void Resize(size_t bones);
 };

@@ -62,8 +62,9 @@ void SceneObject::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
     MarkTransformChanged();
 }
-void SceneObject::SetLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
+void SceneObject::SetLocalRotation(const Quat& q) { SetLocalRotationNormalized(glm::normalize(q)); }
+void SceneObject::SetLocalRotationNormalized(const Quat& unit) {
+    localRotation_ = unit;
     MarkTransformChanged();
 }
 void SceneObject::SetLocalScale(const Vec3& s) {

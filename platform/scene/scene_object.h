@@ -54,7 +54,10 @@ public:
     const Quat& LocalRotation() const { return localRotation_; }
     const Vec3& LocalScale() const { return localScale_; }
     void SetLocalPosition(const Vec3& p);
-    void SetLocalRotation(const Quat& q);
+    void SetLocalRotation(const Quat& q);  // normalised on the way in
+    // For a rotation that is glm::normalize's result already (a shared pose's): kept
+    // as given, the very value SetLocalRotation of the unnormalised one would keep.
+    void SetLocalRotationNormalized(const Quat& unit);
     void SetLocalScale(const Vec3& s);
     void SetLocalEuler(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 

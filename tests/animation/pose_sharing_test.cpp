@@ -126,3 +126,25 @@ TEST(PoseSharing, FiguresOfOneRigInStepSampleOnePose) {
     EXPECT_EQ(animation->SampledLastPass(), 1);
     EXPECT_EQ(animation->SharedLastPass(), 19);
 }
+
+TEST(PoseSharing, ASharedPoseWritesTheNumbersOfOneSampledAlone) {
+    // Three runners in step share their poses; a fourth, in a world of its own, is
+    // advanced by hand outside the animation pass, so it samples and normalises its
+    // own. Running and fading in and out of the run, the bones stay bit for bit alike.
+    const Variant run{"runner", "enemy", StartRunning,
+                      [](SceneObject&, Animator& a, int frame) { a.SetBool(MOVE, frame % 40 < 25); }};
+    testsupport::ModuleEngine crowd;
+    std::vector<SceneObject*> models;
+    for (int i = 0; i < 3; ++i) models.push_back(Build(crowd.GetWorld(), run, 2.0f * static_cast<float>(i)));
+    testsupport::ModuleEngine apart;
+    SceneObject* alone = Build(apart.GetWorld(), run, 0);
+    Animator& own = *alone->GetComponent<Animator>();
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        for (SceneObject* m : models) run.eachFrame(*m, *m->GetComponent<Animator>(), frame);
+        run.eachFrame(*alone, own, frame);
+        crowd.Step();
+        own.Advance(crowd.GetWorld().Time().DeltaTime());
+    }
+    EXPECT_GT(crowd.GetWorld().Service<Animation>()->SharedLastPass(), 0);
+    ExpectSamePose(*models[0], *alone, "runner");
+}
