@@ -274,12 +274,16 @@
         start();
       }, 300);
     };
+    // A closing tab says it is gone and answers no more: a waiting tab that asks
+    // again while this one is still being torn down must not hear it is here.
+    let leaving = false;
     channel.onmessage = (e) => {
-      if (e.data === 'who' && running) channel.postMessage('here');
+      if (e.data === 'who' && running && !leaving) channel.postMessage('here');
       else if (e.data === 'here' && !running) answered = true;
       else if (e.data === 'gone' && !running) ask();
     };
-    window.addEventListener('pagehide', () => { if (running) channel.postMessage('gone'); });
+    window.addEventListener('pagehide', () => { if (running) { leaving = true; channel.postMessage('gone'); } });
+    window.addEventListener('pageshow', (e) => { if (e.persisted) leaving = false; });
     ask();
   }
 })();

@@ -195,6 +195,9 @@ void Audio::Advance(double seconds) {
 void Audio::ReadInput() {
     // The time since the previous frame began: this frame's clock has not moved yet.
     if (world_) Advance(world_->Time().UnscaledDeltaTime());
+    // Sounds made from their recipes are rendered one a frame once the first frame
+    // is out (one heard before that is rendered as it starts).
+    if (world_ && world_->Time().FrameCount() > 0) AudioClip::RenderOneWaiting();
 }
 
 void Audio::CountPlay(const std::string& clip) {

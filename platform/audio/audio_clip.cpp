@@ -14,9 +14,52 @@ namespace platform {
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
     : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {}
 
+AudioClip::AudioClip(std::string name, synth::Recipe recipe)
+    : name_(std::move(name)),
+      sampleRate_(recipe.sampleRate > 0 ? recipe.sampleRate : 44100),
+      recipe_(std::make_unique<synth::Recipe>(std::move(recipe))),
+      rendered_(false) {}
+
+AudioClip::~AudioClip() = default;
+
 namespace {
 std::string StemOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// Clips made from their recipes whose samples may still wait, oldest first.
+std::mutex& WaitingMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<std::weak_ptr<const AudioClip>>& Waiting() {
+    static std::vector<std::weak_ptr<const AudioClip>> clips;
+    return clips;
+}
 }  // namespace
+
+void AudioClip::Render() const {
+    if (rendered_.load(std::memory_order_acquire)) return;
+    std::call_once(renderOnce_, [this] {
+        samples_ = synth::Render(*recipe_);
+        recipe_.reset();
+        rendered_.store(true, std::memory_order_release);
+    });
+}
+
+bool AudioClip::RenderOneWaiting() {
+    std::shared_ptr<const AudioClip> clip;
+    {
+        std::lock_guard<std::mutex> lock(WaitingMutex());
+        auto& waiting = Waiting();
+        while (!clip && !waiting.empty()) {
+            clip = waiting.front().lock();
+            waiting.erase(waiting.begin());
+            if (clip && clip->Rendered()) clip.reset();  // heard already
+        }
+    }
+    if (!clip) return false;
+    clip->Render();
+    return true;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const AssetSource& source) {
     const std::string text = source.ReadText();
@@ -29,8 +72,10 @@ std::shared_ptr<const AudioClip> AudioClip::LoadAsset(const AssetSource& source)
         }
     }
     if (!clip) {
-        const synth::Recipe recipe = synth::ParseRecipe(source.ReadJson(), source.path);
-        clip = std::make_shared<AudioClip>(StemOf(source.path), synth::Render(recipe), recipe.sampleRate);
+        // Checked now (a broken recipe is the load's error); rendered when first needed.
+        clip = std::make_shared<AudioClip>(StemOf(source.path), synth::ParseRecipe(source.ReadJson(), source.path));
+        std::lock_guard<std::mutex> lock(WaitingMutex());
+        Waiting().push_back(clip);
     }
     clip->assetPath = source.path;
     return clip;

@@ -8,6 +8,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/scene/assets.h"
+#include "platform/app/engine.h"
+#include "platform/scene/scene_error.h"
+#include "support/module_engine.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -88,6 +91,36 @@ TEST_F(BakedSounds, ADamagedOrForeignFileIsNeverTrusted) {
     sound_bake::SetFolder("");
     Assets::ClearCache();
     EXPECT_EQ(Assets::Get<AudioClip>("sounds/beep.json")->Samples(), Rendered());
+}
+
+// Without a baked file (the web page has none) a clip is checked at load and rendered
+// when first heard, or by the Audio system, one a frame, once the first frame is out.
+TEST_F(BakedSounds, AClipFromItsRecipeWaitsForItsFirstUseOrASpareFrame) {
+    sound_bake::SetFolder("");
+    while (AudioClip::RenderOneWaiting()) {
+    }
+    std::ofstream(dir.Path() / "assets/sounds/boop.json") << recipe;
+    std::ofstream(dir.Path() / "assets/sounds/bad.json") << R"({"layers": [{"wave": "hum"}]})";
+    const auto beep = Assets::Get<AudioClip>("sounds/beep.json");
+    const auto boop = Assets::Get<AudioClip>("sounds/boop.json");
+    EXPECT_FALSE(beep->Rendered());
+    EXPECT_FALSE(boop->Rendered());
+    EXPECT_THROW(Assets::Get<AudioClip>("sounds/bad.json"), SceneError);  // still the load's error
+
+    EXPECT_EQ(boop->SampleCount(), Rendered().size());  // asked for: rendered there and then
+    EXPECT_TRUE(boop->Rendered());
+    EXPECT_FALSE(beep->Rendered());
+
+    EngineConfig cfg;
+    cfg.headless = true;
+    auto engine = testsupport::MakeModuleEngine(cfg);
+    engine->Step();  // the first frame renders nothing
+    EXPECT_FALSE(beep->Rendered());
+    engine->Step();
+    EXPECT_TRUE(beep->Rendered());
+    EXPECT_EQ(beep->Samples(), Rendered());
+    EXPECT_EQ(boop->Samples(), Rendered());
+    EXPECT_FALSE(AudioClip::RenderOneWaiting());
 }
 
 // The build bakes every recipe of the game; what it baked must be what the
