@@ -10,25 +10,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { decodePng, colourStats } from './png.mjs';
-import { BROWSER, launch, loadPuppeteer, openGame, phonePage, playAt, report as reportOf, serve, settledCoins, sleep,
-         started, throwOnce, untilPlayed, untilStored, waitOn } from './harness.mjs';
+import { browserOrSkip, checks, launch, openGame, phonePage, playAt, report as reportOf, serve, settledCoins, sleep,
+         started, throwOnce, untilPlayed, untilStored, waitOn, finish } from './harness.mjs';
 
 const [webDir, repo, shotDir = os.tmpdir()] = process.argv.slice(2);
-const required = !!process.env.BLASTLINE_WEB_REQUIRED;
-function skip(why) {
-  console.log(`skipped: ${why}`);
-  process.exit(required ? 1 : 77);
-}
-if (!fs.existsSync(path.join(webDir, 'index.html'))) skip(`no web build in ${webDir} (tools/web-build)`);
-if (!fs.existsSync(BROWSER)) skip(`no browser at ${BROWSER} (tools/web-deps installs Debian's chromium)`);
-const puppeteer = loadPuppeteer(repo);
-if (!puppeteer) skip('puppeteer-core is not installed (tools/web-deps)');
-const results = [];
-function check(name, ok, detail = '') {
-  results.push(ok);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const puppeteer = browserOrSkip(webDir, repo);
+const { check, results } = checks();
 const server = await serve(repo, webDir);
 const url = server.url;
 const chromium = await launch(puppeteer);
@@ -203,6 +190,4 @@ try {
   await chromium.close();
   server.stop();
 }
-const passed = results.filter(Boolean).length;
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(exitCode);
+finish(results, exitCode);

@@ -19,6 +19,36 @@ export function loadPuppeteer(repo) {
   }
 }
 
+// puppeteer-core for a browser test of the web build in `webDir`, or the test is
+// skipped (exit 77; a failure where BLASTLINE_WEB_REQUIRED is set, as in CI).
+export function browserOrSkip(webDir, repo) {
+  const skip = (why) => {
+    console.log(`skipped: ${why}`);
+    process.exit(process.env.BLASTLINE_WEB_REQUIRED ? 1 : 77);
+  };
+  if (!fs.existsSync(path.join(webDir, 'index.html'))) skip(`no web build in ${webDir} (tools/web-build)`);
+  if (!fs.existsSync(BROWSER)) skip(`no browser at ${BROWSER} (tools/web-deps installs Debian's chromium)`);
+  const puppeteer = loadPuppeteer(repo);
+  if (!puppeteer) skip('puppeteer-core is not installed (tools/web-deps)');
+  return puppeteer;
+}
+
+// A test's named checks, one line each: check(name, ok, detail) gives ok.
+export function checks() {
+  const results = [];
+  const check = (name, ok, detail = '') => {
+    results.push(ok);
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+    return ok;
+  };
+  return { check, results };
+}
+export function finish(results, exitCode) {
+  const passed = results.filter(Boolean).length;
+  console.log(`${passed} passed, ${results.length - passed} failed`);
+  process.exit(exitCode);
+}
+
 // tools/serve-web on loopback; resolves to { url, stop }.
 export function serve(repo, webDir) {
   const server = spawn(path.join(repo, 'tools', 'serve-web'), [webDir, '--host', '127.0.0.1', '--port', '0'],

@@ -11,25 +11,12 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { BROWSER, launch, loadPuppeteer, openGame, phonePage, playAt, report, serve, settledCoins, started, throwOnce,
+import { browserOrSkip, checks, finish, launch, openGame, phonePage, playAt, report, serve, settledCoins, started, throwOnce,
          untilPlayed, untilStored, waitOn } from './harness.mjs';
 
 const [webDir, repo, desktopBuild] = process.argv.slice(2);
-function skip(why) {
-  console.log(`skipped: ${why}`);
-  process.exit(process.env.BLASTLINE_WEB_REQUIRED ? 1 : 77);
-}
-if (!fs.existsSync(path.join(webDir, 'index.html'))) skip(`no web build in ${webDir} (tools/web-build)`);
-if (!fs.existsSync(BROWSER)) skip(`no browser at ${BROWSER} (tools/web-deps installs Debian's chromium)`);
-const puppeteer = loadPuppeteer(repo);
-if (!puppeteer) skip('puppeteer-core is not installed (tools/web-deps)');
-
-const results = [];
-function check(name, ok, detail = '') {
-  results.push(ok);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
-  return ok;
-}
+const puppeteer = browserOrSkip(webDir, repo);
+const { check, results } = checks();
 
 // 1. The folder: the page's files, their .br/.gz, nothing else; no path of the builder.
 const NAMED = /^(page|blastline)\.[0-9a-f]{12}\.(js|wasm|data)$/;
@@ -161,6 +148,4 @@ try {
   server.stop();
   fs.rmSync(tmp, { recursive: true, force: true });
 }
-const passed = results.filter(Boolean).length;
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(exitCode);
+finish(results, exitCode);
