@@ -93,8 +93,11 @@ try {
         named.every((f) => filled.urls.includes('/' + f)) && filled.urls.includes('/'),
         `${filled.names.join(', ')}: ${filled.urls.length} files`);
   await untilPlayed(page, 1.5);
+  const askedBefore = await page.evaluate(() => window.blastline.persisted);
   await page.touchscreen.tap(...(await playAt(page)));
   await waitOn(page, started, 60);
+  const full = await page.evaluate(() => document.fullscreenElement === document.documentElement);
+  check('the first tap takes the whole screen', full);
   let killed = null;
   for (let i = 0; i < 6 && !(killed && killed.deadPuppets > 0); i++) {
     await throwOnce(page, 0.4);
@@ -103,6 +106,9 @@ try {
   }
   const paid = await settledCoins(page);
   await untilStored(page);
+  const askedAfter = await page.evaluate(() => window.blastline.persisted);
+  check('the browser is asked to keep the saves once there are coins', askedBefore === null && askedAfter !== null,
+        `before: ${askedBefore}, with ${paid.coins} coins: ${askedAfter}`);
 
   // 5. Offline: a reload starts the game from the kept files, with the coins, and plays level 1.
   await page.setOfflineMode(true);
