@@ -16,7 +16,6 @@
 
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -75,11 +74,9 @@ void BM_CrowdCost(benchmark::State& state) {
                 result.heapAtStart = HeapInUse();
                 for (size_t i = 0; i < extra.size(); ++i) startZ[i] = extra[i]->Object().Position().z;
             }
-            const bool timed = f >= STEADY_FROM;
-            const auto start = std::chrono::steady_clock::now();
-            engine.Step();
-            if (timed) {
-                wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = crowdbench::TimedStep(engine);
+            if (f >= STEADY_FROM) {
+                wall += seconds;
                 ++frames;
             }
         }

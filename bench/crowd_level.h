@@ -3,6 +3,7 @@
 // runners behind its own eight (one per 1.0 x 1.5 m), and a scripted finger that taps
 // Play at 1.5 s and throws every 1.35 s from 2.3 s (held 0.6 s) for a minute.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -62,6 +63,13 @@ inline std::unique_ptr<platform::Engine> StartCrowdLevel(const std::filesystem::
     }
     engine->Get<platform::Input>()->PlayScript(ThrowScript(script));
     return engine;
+}
+
+// One frame, and the wall seconds it took.
+inline double TimedStep(platform::Engine& engine) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace crowdbench

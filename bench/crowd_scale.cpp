@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -46,11 +45,9 @@ void BM_CrowdScale(benchmark::State& state) {
         int frames = 0;
         for (int f = 0; f < MAX_FRAMES; ++f) {
             if (outcomes && !outcomes->Entries().empty()) break;
-            const bool timed = f >= STEADY_FROM;
-            const auto start = std::chrono::steady_clock::now();
-            engine.Step();
-            if (timed) {
-                wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = crowdbench::TimedStep(engine);
+            if (f >= STEADY_FROM) {
+                wall += seconds;
                 ++frames;
             }
         }

@@ -32,20 +32,11 @@ void Animation::MakeRoomForPoses() {
     const size_t wanted = 2 * live_.size();
     if (reservedBones_ < poseBones_) {
         reservedBones_ = poseBones_;
-        for (auto& pose : poses_) {
-            pose->position.reserve(poseBones_);
-            pose->rotation.reserve(poseBones_);
-            pose->scale.reserve(poseBones_);
-            pose->unitRotation.reserve(poseBones_);
-        }
+        for (auto& pose : poses_) pose->Reserve(poseBones_);
     }
     while (poses_.size() < wanted) {
-        auto pose = std::make_unique<RigPose>();
-        pose->position.reserve(poseBones_);
-        pose->rotation.reserve(poseBones_);
-        pose->scale.reserve(poseBones_);
-        pose->unitRotation.reserve(poseBones_);
-        poses_.push_back(std::move(pose));
+        poses_.push_back(std::make_unique<RigPose>());
+        poses_.back()->Reserve(poseBones_);
     }
     if (table_.size() < 2 * wanted) {
         // Poses already handed out this pass stay where they are; only the table is new.

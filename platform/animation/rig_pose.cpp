@@ -10,6 +10,13 @@ void RigPose::Resize(size_t bones) {
     scale.resize(bones);
 }
 
+void RigPose::Reserve(size_t bones) {
+    position.reserve(bones);
+    rotation.reserve(bones);
+    scale.reserve(bones);
+    unitRotation.reserve(bones);
+}
+
 void RigPose::NormalizeRotations() {
     unitRotation.resize(rotation.size());
     for (size_t i = 0; i < rotation.size(); ++i) unitRotation[i] = glm::normalize(rotation[i]);

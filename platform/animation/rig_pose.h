@@ -29,6 +29,7 @@ struct RigPose {
     void NormalizeRotations();
 
     void Resize(size_t bones);
+    void Reserve(size_t bones);  // room for this many bones in every list
 };
 
 struct RigShape {

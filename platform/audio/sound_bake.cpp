@@ -83,7 +83,7 @@ std::optional<Samples> Read(const std::filesystem::path& file, uint64_t key) {
     // Read a block at a time and appended, so the samples are written once (a resize
     // would write megabytes of zeros first, just to be overwritten).
     s.samples.reserve(count);
-    constexpr size_t BLOCK = 16384;
+    constexpr size_t BLOCK = 4096;
     float block[BLOCK];
     for (uint64_t left = count; left > 0;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(left, BLOCK));
