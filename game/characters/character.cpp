@@ -26,13 +26,13 @@ void Character::Describe(platform::FieldTable<Character>& t) {
         .Field("myTransform", &Character::myTransform)
         .Field("animator", &Character::animator)
         .Field("Play", &Character::Play)
-        .Field("moveSpeed", &Character::moveSpeed)
-        .Field("rotationSpeed", &Character::rotationSpeed)
-        .Field("hp", &Character::hp)
+        .Field("moveSpeed", &Character::moveSpeed, platform::AtLeast(0))
+        .Field("rotationSpeed", &Character::rotationSpeed, platform::AtLeast(0))
+        .Field("hp", &Character::hp, platform::AtLeast(0))
         .Field("renderer", &Character::renderer)
         .Field("deadColor", &Character::deadColor)
         .Field("extractionPoint", &Character::extractionPoint)
-        .Field("endZoneSpeed", &Character::endZoneSpeed);
+        .Field("endZoneSpeed", &Character::endZoneSpeed, platform::AtLeast(0));
 }
 
 // ---------------------------------------------------------------- the path

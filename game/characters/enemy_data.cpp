@@ -6,12 +6,12 @@ namespace game {
 
 void EnemyData::Describe(platform::FieldTable<EnemyData>& t) {
     t.Field("name", &EnemyData::name)
-        .Field("MoveSpeed", &EnemyData::MoveSpeed)
-        .Field("RunAnimationSpeed", &EnemyData::RunAnimationSpeed)
-        .Field("Point", &EnemyData::Point)
-        .Field("HP", &EnemyData::HP)
+        .Field("MoveSpeed", &EnemyData::MoveSpeed, platform::Above(0))
+        .Field("RunAnimationSpeed", &EnemyData::RunAnimationSpeed, platform::AtLeast(0))
+        .Field("Point", &EnemyData::Point, platform::AtLeast(0))
+        .Field("HP", &EnemyData::HP, platform::AtLeast(1))
         .Field("Name", &EnemyData::Name)
-        .Field("EnemyID", &EnemyData::EnemyID)
+        .Field("EnemyID", &EnemyData::EnemyID, platform::AtLeast(0))
         .Field("DeadSFX", &EnemyData::DeadSFX);
 }
 

@@ -6,7 +6,7 @@
 namespace game {
 
 void LevelManager::Describe(platform::FieldTable<LevelManager>& t) {
-    t.Field("BONUS_LEVEL", &LevelManager::BONUS_LEVEL).Field("Level", &LevelManager::Level);
+    t.Field("BONUS_LEVEL", &LevelManager::BONUS_LEVEL).Field("Level", &LevelManager::Level, platform::AtLeast(1));
 }
 BLASTLINE_COMPONENT(LevelManager);
 

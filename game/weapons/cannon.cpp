@@ -36,9 +36,9 @@ void Cannon::Describe(platform::FieldTable<Cannon>& t) {
         .Field("destroyed", &Cannon::destroyed)
         .Field("TrajectoryParent", &Cannon::TrajectoryParent)
         .Field("firePoint", &Cannon::firePoint)
-        .Field("fireForce", &Cannon::fireForce)
-        .Field("multiForce", &Cannon::multiForce)
-        .Field("maxForce", &Cannon::maxForce)
+        .Field("fireForce", &Cannon::fireForce, platform::AtLeast(0))
+        .Field("multiForce", &Cannon::multiForce, platform::AtLeast(0))
+        .Field("maxForce", &Cannon::maxForce, platform::AtLeast(0))
         .Field("fireRateDelay", &Cannon::fireRateDelay, platform::AtLeast(0))
         .Method("Fire", &Cannon::Fire);
 }

@@ -16,8 +16,8 @@ using platform::SceneObject;
 
 void TEST_EXP::Describe(platform::FieldTable<TEST_EXP>& t) {
     t.Field("radius", &TEST_EXP::radius, platform::AtLeast(0))
-        .Field("power", &TEST_EXP::power)
-        .Field("upwardPower", &TEST_EXP::upwardPower);
+        .Field("power", &TEST_EXP::power, platform::AtLeast(0))
+        .Field("upwardPower", &TEST_EXP::upwardPower, platform::AtLeast(0));
 }
 BLASTLINE_COMPONENT(TEST_EXP);
 

@@ -37,7 +37,7 @@ ProjectileFlight ProjectileFlight::Of(const SceneObject& projectile) {
 
 void Trajectory::Describe(platform::FieldTable<Trajectory>& t) {
     t.Field("initOffset", &Trajectory::initOffset)
-        .Field("speceficMultiplier", &Trajectory::speceficMultiplier)
+        .Field("speceficMultiplier", &Trajectory::speceficMultiplier, platform::AtLeast(0))
         .Field("isPlayer", &Trajectory::isPlayer)
         .Field("throwPoints", &Trajectory::throwPoints)
         .Field("projectilePool", &Trajectory::projectilePool)

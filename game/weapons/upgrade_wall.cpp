@@ -13,7 +13,7 @@ namespace game {
 
 void UpgradeWall::Describe(platform::FieldTable<UpgradeWall>& t) {
     t.Field("textMesh", &UpgradeWall::textMesh)
-        .Field("goodUpgradeChance", &UpgradeWall::goodUpgradeChance)
+        .Field("goodUpgradeChance", &UpgradeWall::goodUpgradeChance, platform::Between(-1, 99))
         .Field("moveAnimation", &UpgradeWall::moveAnimation)
         .Field("endAnimPosition", &UpgradeWall::endAnimPosition)
         .Field("goodColor", &UpgradeWall::goodColor)

@@ -1,8 +1,8 @@
 #pragma once
 // UpgradeWall: a multiplier gate. At creation it draws its amount from
-// Constant::UpgradeAmounts and, with a chance of (goodUpgradeChance + 1) in 100,
-// is good ("x10") or else bad ("-10", amount negative). A sliding gate starts
-// 0.5 s in and glides to endAnimPosition and back forever, 1 or 2 s a leg.
+// Constant::UpgradeAmounts and, with a chance of (goodUpgradeChance + 1) in 100
+// (-1 never, 99 always), is good ("x10") or else bad ("-10", amount negative).
+// A sliding gate starts 0.5 s in and glides to endAnimPosition and back forever, 1 or 2 s a leg.
 // The explosive that enters it does the rest (ExplosiveItem).
 
 #include "platform/scene/component.h"

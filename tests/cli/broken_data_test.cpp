@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "must be above 0, found -10", ""},
         BrokenValue{"NegativeRange", "templates/weapons/explosive.json", "/components/3/explosiveRange", "-4.5",
                     "must be at least 0, found -4.5", ""},
+        // A gate's chance is in hundredths, -1 (never good) to 99 (always); a kind that does not run is a typo.
+        BrokenValue{"GateChanceBeyondAlways", "templates/weapons/gate.json", "/components/2/goodUpgradeChance", "100",
+                    "must be from -1 to 99, found 100", ""},
+        BrokenValue{"EnemyKindStandsStill", "data/enemies/runner.json", "/MoveSpeed", "0",
+                    "must be above 0, found 0", ""},
         BrokenValue{"UnknownField", "templates/weapons/explosive.json", "/components/3/explosiveRang", "4",
                     "unknown field \"explosiveRang\"", ""},
         BrokenValue{"ZeroRadius", "templates/weapons/explosive.json", "/components/1/radius", "0",
