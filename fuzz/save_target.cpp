@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/targets.h"
-#include "game/core/save_controller.h"
+#include "game/core/save_keys.h"
 #include "platform/services/log.h"
 #include "platform/services/save_store.h"
 
@@ -43,10 +43,8 @@ void SaveInput(const uint8_t* data, size_t size) {
     }
     {
         platform::SaveStore store(dir);
-        using game::SaveController;
-        for (const std::string* tag : {&SaveController::LevelTag, &SaveController::CoinTag, &SaveController::VibrateTag,
-                                       &SaveController::SoundTag, &SaveController::TutorialTag}) {
-            const std::string& key = SaveController::Key(*tag);
+        for (const game::SaveEntry& entry : game::SaveEntries::ALL) {
+            const std::string key = game::SaveKey(entry);
             if (!store.HasKey(key)) continue;
             Load([&] { store.GetInt(key); });
             Load([&] { store.GetFloat(key); });
@@ -54,8 +52,9 @@ void SaveInput(const uint8_t* data, size_t size) {
             Load([&] { store.GetString(key); });
             Load([&] { store.GetIntBoolMap(key); });
         }
-        store.SetInt(SaveController::Key(SaveController::CoinTag), 1);
-        store.GetInt(SaveController::Key(SaveController::CoinTag));
+        const std::string coin = game::SaveKey(game::SaveEntries::COIN);
+        store.SetInt(coin, 1);
+        store.GetInt(coin);
     }
     fs::remove_all(dir, ec);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // SaveController: the front end of the save store. Everything the game keeps
-// between runs is five entries, each under "Quellbarrow.qb?SpeceficSign=" + tag:
+// between runs is five entries, each under "Quellbarrow.qb?SpeceficSign=" + tag
+// (the tags and types are declared once, in game/core/save_keys.h):
 //
 //   Level          int   build index of the level to resume (written 0 at creation when missing)
 //   Coin           int   coin total (written 0 at creation when missing or unreadable)
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "game/core/instance_slot.h"
+#include "game/core/save_keys.h"
 #include "platform/scene/fields.h"
 
 namespace platform {
@@ -28,13 +30,13 @@ namespace game {
 
 class SaveController : public platform::Component {
 public:
-    static inline const std::string SaveFileName = "Quellbarrow.qb";
-    static inline const std::string SpeceficSign = "?SpeceficSign=";
-    static inline const std::string LevelTag = "QuellbarrowLevelTag";
-    static inline const std::string CoinTag = "QuellbarrowCoinTag";
-    static inline const std::string VibrateTag = "QuellbarrowVibrateTag";
-    static inline const std::string SoundTag = "QuellbarrowSoundTag";
-    static inline const std::string TutorialTag = "QuellbarrowTutorialTag";
+    static inline const std::string SaveFileName{SaveEntries::SAVE_FILE_NAME};
+    static inline const std::string SpeceficSign{SaveEntries::SPECEFIC_SIGN};
+    static inline const std::string LevelTag{SaveEntries::LEVEL.tag};
+    static inline const std::string CoinTag{SaveEntries::COIN.tag};
+    static inline const std::string VibrateTag{SaveEntries::VIBRATE.tag};
+    static inline const std::string SoundTag{SaveEntries::SOUND.tag};
+    static inline const std::string TutorialTag{SaveEntries::TUTORIAL.tag};
 
     static SaveController* Instance() { return instance_.Get(); }
 

@@ -6,10 +6,10 @@
 // player's figure and on the pooled bombs and their bursts when a level starts and
 // at once when chosen.
 //
-// Stored beside the game's other entries, under keys of its own (ShopState):
-//   BlastlineShopOwned    text  owned looks, "player:crimson,bomb:ember" (defaults implied)
-//   BlastlineShopPlayer   text  id of the selected player look
-//   BlastlineShopBomb     text  id of the selected bomb look
+// Stored beside the game's other entries (ShopState; keys in game/core/save_keys.h):
+//   ShopOwned    text  owned looks, "player:crimson,bomb:ember" (defaults implied)
+//   ShopPlayer   text  id of the selected player look
+//   ShopBomb     text  id of the selected bomb look
 // A purchase writes the coins and the owned list in one transaction. Unknown ids
 // and values of another type read as the defaults.
 //
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "game/core/instance_slot.h"
+#include "game/core/save_keys.h"
 #include "game/shop/shop_catalog.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/ui_graphic.h"
@@ -34,9 +35,9 @@ namespace game {
 
 // What the player owns and wears, as stored.
 struct ShopState {
-    static inline const std::string OWNED_KEY = "BlastlineShopOwned";
-    static inline const std::string PLAYER_KEY = "BlastlineShopPlayer";
-    static inline const std::string BOMB_KEY = "BlastlineShopBomb";
+    static inline const std::string OWNED_KEY = SaveKey(SaveEntries::SHOP_OWNED);
+    static inline const std::string PLAYER_KEY = SaveKey(SaveEntries::SHOP_PLAYER);
+    static inline const std::string BOMB_KEY = SaveKey(SaveEntries::SHOP_BOMB);
 
     std::set<std::string> owned;  // "player:id" / "bomb:id"; the defaults are always owned
     std::string player;           // selected ids

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "game/core/save_controller.h"
+#include "game/core/save_keys.h"
+#include "game/shop/shop.h"
+#include "game/shop/shop_catalog.h"
 #include "platform/services/save_store.h"
 #include "tests/game/core_run.h"
 
@@ -21,10 +27,55 @@ platform::SaveStore& Store(GameRun& run) { return *run.World().Service<platform:
 
 }  // namespace
 
-TEST(SaveController, KeysJoinTheFileNameTheSignAndTheTag) {
-    EXPECT_EQ(SaveController::Key(SaveController::CoinTag), "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag");
-    EXPECT_EQ(SaveController::Key(SaveController::TutorialTag),
-              "Quellbarrow.qb?SpeceficSign=QuellbarrowTutorialTag");
+// The stored format, as every save on a device holds it: no entry's key or type may change.
+TEST(SaveEntries, KeepTheKeysAndTypesSavesAreWrittenUnder) {
+    namespace E = game::SaveEntries;
+    using game::SaveType;
+    struct Stored {
+        const game::SaveEntry& entry;
+        const char* key;
+        SaveType type;
+    };
+    const Stored stored[] = {
+        {E::LEVEL, "Quellbarrow.qb?SpeceficSign=QuellbarrowLevelTag", SaveType::Int},
+        {E::COIN, "Quellbarrow.qb?SpeceficSign=QuellbarrowCoinTag", SaveType::Int},
+        {E::VIBRATE, "Quellbarrow.qb?SpeceficSign=QuellbarrowVibrateTag", SaveType::Bool},
+        {E::SOUND, "Quellbarrow.qb?SpeceficSign=QuellbarrowSoundTag", SaveType::Bool},
+        {E::TUTORIAL, "Quellbarrow.qb?SpeceficSign=QuellbarrowTutorialTag", SaveType::Bool},
+        {E::SHOP_OWNED, "BlastlineShopOwned", SaveType::Text},
+        {E::SHOP_PLAYER, "BlastlineShopPlayer", SaveType::Text},
+        {E::SHOP_BOMB, "BlastlineShopBomb", SaveType::Text},
+    };
+    ASSERT_EQ(std::size(stored), E::ALL.size());
+    for (const Stored& s : stored) {
+        EXPECT_EQ(game::SaveKey(s.entry), s.key) << s.entry.name;
+        EXPECT_EQ(s.entry.type, s.type) << s.entry.name;
+    }
+    EXPECT_EQ(SaveController::Key(SaveController::CoinTag), game::SaveKey(E::COIN));
+}
+
+// A store written by an earlier build (every entry set: level 7, 4,321 coins, every switch
+// stored true, the teal figure and the ember bomb worn, the frost bomb owned) reads the same.
+TEST(SaveEntries, AStoreAnEarlierBuildWroteReadsTheSame) {
+    TempDir data;
+    std::filesystem::copy_file(std::filesystem::path(BLASTLINE_FIXTURE_DIR) / "game/stores/every_entry.db",
+                               data.Path() / platform::SaveStore::FILE_NAME);
+    game_test::RunOptions o;
+    o.assets = game_test::RealAssets();
+    o.dataDir = data.Path().string();
+    GameRun run(o);
+    for (const game::SaveEntry& e : game::SaveEntries::ALL)
+        EXPECT_TRUE(Store(run).HasKey(game::SaveKey(e))) << e.name;
+    const SaveController& save = *SaveController::Instance();
+    EXPECT_EQ(save.Level(), 7);
+    EXPECT_EQ(save.Coin(), 4321);
+    EXPECT_TRUE(save.VibrateEnable());
+    EXPECT_TRUE(save.SoundEnable());
+    EXPECT_TRUE(save.Tutorial());
+    const game::ShopState shop = game::ShopState::Read(&Store(run), game::ShopCatalog::Shared());
+    EXPECT_EQ(shop.player, "crimson");
+    EXPECT_EQ(shop.bomb, "ember");
+    EXPECT_EQ(shop.OwnedText(), "bomb:ember,bomb:frost,player:crimson");
 }
 
 TEST(SaveController, AFreshDeviceGetsCoinAndLevelZeroAndEverySwitchOn) {
