@@ -11,10 +11,26 @@ namespace game {
 using platform::Ref;
 using platform::SceneObject;
 
+void PoolEntry::Describe(platform::FieldTable<PoolEntry>& t) {
+    t.Field("pool", &PoolEntry::pool)
+        .Field("objectTemplate", &PoolEntry::objectTemplate)
+        .Field("amount", &PoolEntry::amount, platform::AtLeast(0));
+}
+
 void ObjectPoolManager::Describe(platform::FieldTable<ObjectPoolManager>& t) {
-    t.Field("objectTemplate", &ObjectPoolManager::objectTemplate)
+    t.Field("pools", &ObjectPoolManager::pools)
+        .Field("objectTemplate", &ObjectPoolManager::objectTemplate)
         .Field("amount", &ObjectPoolManager::amount, platform::AtLeast(0))
         .Check([](const ObjectPoolManager& m) -> std::optional<platform::FieldProblem> {
+            for (size_t i = 0; i < m.pools.size(); ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (m.pools[j].pool == m.pools[i].pool)
+                        return platform::FieldProblem{"pools", static_cast<int>(i),
+                                                      std::string("the pool \"") + PoolId::NAMES[PoolOf(m.pools[i].pool)] +
+                                                          "\" is listed twice"};
+            if (!m.pools.empty() && !(m.objectTemplate.empty() && m.amount.empty()))
+                return platform::FieldProblem{"pools", -1,
+                                              "the pools by name, or objectTemplate and amount by id, not both"};
             if (m.amount.size() == m.objectTemplate.size()) return std::nullopt;
             return platform::FieldProblem{"amount", -1,
                                           "one copy count per template: " + std::to_string(m.amount.size()) +
@@ -23,6 +39,18 @@ void ObjectPoolManager::Describe(platform::FieldTable<ObjectPoolManager>& t) {
         });
 }
 BLASTLINE_COMPONENT(ObjectPoolManager);
+
+void ObjectPoolManager::OnBuilt() { ArrangeNamedPools(); }
+
+void ObjectPoolManager::ArrangeNamedPools() {
+    if (pools.empty() || !objectTemplate.empty()) return;
+    objectTemplate.assign(PoolId::COUNT, nullptr);
+    amount.assign(PoolId::COUNT, 0);
+    for (const PoolEntry& e : pools) {
+        objectTemplate[static_cast<size_t>(PoolOf(e.pool))] = e.objectTemplate;
+        amount[static_cast<size_t>(PoolOf(e.pool))] = e.amount;
+    }
+}
 
 void ObjectPoolManager::OnCreate() { instance_.Claim(*this); }
 

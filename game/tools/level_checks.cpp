@@ -16,7 +16,9 @@
 #include "game/characters/player_controller.h"
 #include "game/core/gamemanager.h"
 #include "game/core/level_manager.h"
+#include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
+#include "game/presentation/popup_effect.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/block_item.h"
 #include "game/weapons/cannon.h"
@@ -24,7 +26,11 @@
 #include "game/weapons/explosive_item.h"
 #include "game/weapons/upgrade_wall.h"
 #include "game/weapons/water.h"
+#include "game/weapons/water_splash.h"
+#include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
+#include "platform/render/particle_burst.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 
@@ -96,6 +102,68 @@ private:
 
 }  // namespace
 
+std::string PoolKindProblem(int id, const SceneObject& copy) {
+    const auto has = [&](auto* c) { return c != nullptr; };
+    switch (id) {
+        case PoolId::EXPLOSIVE:
+        case PoolId::CANNON_BALL:
+            if (has(copy.GetComponentInChildren<ExplosiveItem>(true)) && has(copy.GetComponent<platform::Body>()) &&
+                copy.tag == Constant::GRENADE)
+                return {};
+            return "is thrown and bursts: its template needs an ExplosiveItem with a Body, tagged \"Grenade\"";
+        case PoolId::POPUP:
+            if (has(copy.GetComponentInChildren<PopupEffect>(true))) return {};
+            return "shows a floating number: its template needs a PopupEffect";
+        case PoolId::WATER_SPLASH:
+            if (has(copy.GetComponentInChildren<WaterSplash>(true))) return {};
+            return "splashes where water swallows a body: its template needs a WaterSplash";
+        case PoolId::LANDING_MARKER:
+            if (has(copy.GetComponentInChildren<platform::Renderer>(true)) &&
+                !has(copy.GetComponentInChildren<ExplosiveItem>(true)) &&
+                !has(copy.GetComponentInChildren<platform::ParticleBurst>(true)))
+                return {};
+            return "marks where the throw lands: its template needs a renderer and no bomb or burst of its own";
+        default:
+            if (has(copy.GetComponentInChildren<platform::ParticleBurst>(true))) return {};
+            return "is an effect set off where something happens: its template needs a ParticleBurst";
+    }
+}
+
+namespace {
+
+// The pool manager's own pools: every pool of PoolId named, each holding what its takers use.
+void CheckPoolTable(const platform::Template& file, ObjectPoolManager& pooler, ScratchBuild& build,
+                    std::vector<SceneProblem>& problems) {
+    std::string at = "/components/0";
+    for (const auto& c : file.root.components)
+        if (c.type && c.type->name == "ObjectPoolManager") at = c.pointer;
+    if (pooler.pools.empty()) {
+        problems.push_back({file.assetPath, at,
+                            "the pools are given by id (objectTemplate, amount); the game's are listed by name "
+                            "(\"pools\": [{\"pool\": \"explosive\", ...}])"});
+        return;
+    }
+    pooler.ArrangeNamedPools();
+    std::vector<bool> named(PoolId::COUNT, false);
+    for (size_t i = 0; i < pooler.pools.size(); ++i) {
+        const PoolEntry& e = pooler.pools[i];
+        const int id = PoolOf(e.pool);
+        named[static_cast<size_t>(id)] = true;
+        SceneObject* copy = e.objectTemplate ? build.Object(*e.objectTemplate) : nullptr;
+        const std::string why = copy ? PoolKindProblem(id, *copy) : "has no template";
+        if (!why.empty())
+            problems.push_back({file.assetPath, at + "/pools/" + std::to_string(i) + "/objectTemplate",
+                                std::string("the pool \"") + PoolId::NAMES[static_cast<size_t>(id)] + "\" " + why});
+    }
+    for (int id = 0; id < PoolId::COUNT; ++id)
+        if (!named[static_cast<size_t>(id)])
+            problems.push_back({file.assetPath, at + "/pools",
+                                std::string("no pool \"") + PoolId::NAMES[static_cast<size_t>(id)] +
+                                    "\" is listed; the game takes from it"});
+}
+
+}  // namespace
+
 PoolBudget ReadPoolBudget() {
     PoolBudget b;
     try {
@@ -125,6 +193,7 @@ PoolBudget ReadPoolBudget() {
             b.problem = manager->objectPooler->assetPath + " carries no ObjectPoolManager";
             return b;
         }
+        CheckPoolTable(*manager->objectPooler, *pooler, build, b.poolProblems);
         b.amount = pooler->amount;
         b.amount.resize(std::min(pooler->amount.size(), pooler->objectTemplate.size()));
         auto explosive = [&](int id) -> ExplosiveItem* {
@@ -135,7 +204,7 @@ PoolBudget ReadPoolBudget() {
         };
         if (ExplosiveItem* bomb = explosive(PoolId::EXPLOSIVE)) {
             b.bombCopies = static_cast<int>(bomb->offsetUpgrade.size());
-            b.bombBurstPool = bomb->particleIndex;
+            b.bombBurstPool = PoolOf(bomb->particleIndex);
             b.bombRange = bomb->explosiveRange;
         }
         if (ExplosiveItem* ball = explosive(PoolId::CANNON_BALL))
@@ -440,7 +509,7 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
     const std::string from = " (pool manager of " + budget.source + ")";
     auto needPool = [&](int id, int need, const SceneObject* where, const std::string& why) {
         if (budget.Amount(id) >= need) return;
-        const std::string message = "pool " + std::to_string(id) + " holds " +
+        const std::string message = std::string("pool \"") + PoolId::NAMES[static_cast<size_t>(id)] + "\" holds " +
                                     std::to_string(budget.Amount(id)) + " but this level can have " +
                                     std::to_string(need) + " out at once: " + why + from;
         if (where)
@@ -448,9 +517,7 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         else
             scene(message);
     };
-    if (static_cast<int>(budget.amount.size()) < PoolId::COUNT)
-        scene("the pool manager lists " + std::to_string(budget.amount.size()) +
-              " pools; the game takes ids 0 to 11" + from);
+    problems.insert(problems.end(), budget.poolProblems.begin(), budget.poolProblems.end());
 
     int bombs = 0;
     const SceneObject* firePoint = nullptr;
@@ -471,7 +538,7 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         needPool(PoolId::CANNON_BALL, 1, &s.cannons.front()->Object(), "the cannon fires a ball");
         if (!s.gates.empty())
             needPool(PoolId::EXPLOSIVE, std::max(bombs, budget.ballCopies), &s.cannons.front()->Object(),
-                     "a cannon ball through a gate makes its copies from pool 0");
+                     "a cannon ball through a gate makes its copies from the bombs' pool");
     }
     if (bombs > 0)
         needPool(budget.bombBurstPool, bombs, firePoint,

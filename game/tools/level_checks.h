@@ -20,7 +20,12 @@
 //    water a splash for every bomb of a throw (and the cannon ball) drowning at once.
 //
 // The pool sizes are those of the kept pool manager, whose template the
-// Gamemanager of the build's first scene names; they hold for every scene.
+// Gamemanager of the build's first scene names; they hold for every scene. That
+// template names every pool of PoolId, and each pool's template is what its takers
+// use: bombs and cannon balls an ExplosiveItem with a Body, tagged "Grenade"; the
+// floating number a PopupEffect; the splash a WaterSplash; the burst, confetti, coin
+// and hit effects a ParticleBurst; the landing marker something drawn that is no
+// bomb. So two pools whose templates are swapped fail the check.
 // Scenes with none of the game's actors (engine showcases, test scenes) get only
 // the strict load.
 
@@ -44,11 +49,15 @@ struct PoolBudget {
     float bombRange = 0;                    // explosiveRange of the bomb, units
     int ballCopies = 0;                     // offsetUpgrade entries of the cannon ball (copies are bombs)
     std::vector<std::string> build;         // the build's scenes in order (a level's number is its place + 1)
+    std::vector<platform::SceneProblem> poolProblems;  // pools missing, or holding what their takers cannot use
 
     int Amount(int id) const {
         return id >= 0 && id < static_cast<int>(amount.size()) ? amount[static_cast<size_t>(id)] : 0;
     }
 };
+
+// Why a built copy of a template cannot serve pool `id`, or "" when it can.
+std::string PoolKindProblem(int id, const platform::SceneObject& copy);
 
 // Reads the budget from the first scene of the current asset root's build.
 PoolBudget ReadPoolBudget();

@@ -23,7 +23,7 @@ void ExplosiveItem::Describe(platform::FieldTable<ExplosiveItem>& t) {
     t.Field("explosiveTimeout", &ExplosiveItem::explosiveTimeout, platform::AtLeast(0))
         .Field("explosiveRange", &ExplosiveItem::explosiveRange, platform::AtLeast(0))
         .Field("explosivePower", &ExplosiveItem::explosivePower, platform::AtLeast(0))
-        .Field("particleIndex", &ExplosiveItem::particleIndex, platform::AtLeast(0))
+        .Field("particleIndex", &ExplosiveItem::particleIndex)
         .Field("collideLayer", &ExplosiveItem::collideLayer)
         .Field("offsetUpgrade", &ExplosiveItem::offsetUpgrade)
         .Method("DelayEXP", &ExplosiveItem::DelayEXP);
@@ -128,7 +128,7 @@ void ExplosiveItem::Explotion() {
     if (Juice* juice = Juice::Of(GetWorld())) juice->Shake(Juice::Kick::Burst, centre);
     if (auto* report = GetWorld().Service<GameReport>()) report->RecordBurst();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
-        if (SceneObject* effect = pool->GetObject(particleIndex)) {
+        if (SceneObject* effect = pool->GetObject(PoolOf(particleIndex))) {
             effect->SetPosition(centre);
             effect->SetActive(true);
         }

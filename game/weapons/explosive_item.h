@@ -35,7 +35,7 @@ public:
     float explosiveTimeout = 3;             // scaled seconds from activation to the timed burst
     float explosiveRange = 4;               // radius of the damage and push passes, units
     float explosivePower = 1500;            // explosion force magnitude (plain force)
-    int particleIndex = PoolId::EXPLOSION;  // pool of the burst effect
+    PoolName particleIndex = PoolNamed(PoolId::EXPLOSION);  // pool of the burst effect ("explosion")
     LayerMask collideLayer;                 // layers the damage pass searches
     platform::Ref<platform::Body> rb;
     platform::Ref<platform::SceneObject> myTransform;

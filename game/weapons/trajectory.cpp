@@ -59,8 +59,8 @@ void Trajectory::OnEnable() {
     _flight = ProjectileFlight{};
     if (platform::Body* body = rb.Get()) _flight.model.mass = body->mass;
     ObjectPoolManager* pool = ObjectPoolManager::Instance();
-    if (pool && pool->PoolSize(projectilePool) > 0) {
-        if (const SceneObject* projectile = pool->Copy(projectilePool, 0)) _flight = ProjectileFlight::Of(*projectile);
+    if (pool && pool->PoolSize(PoolOf(projectilePool)) > 0) {
+        if (const SceneObject* projectile = pool->Copy(PoolOf(projectilePool), 0)) _flight = ProjectileFlight::Of(*projectile);
     }
     CountThrowPoints();
     for (const auto& path : _paths) {

@@ -15,6 +15,7 @@
 
 #include "game/characters/layer_mask.h"
 #include "game/core/instance_slot.h"
+#include "game/core/pool_ids.h"
 #include "game/weapons/flight_model.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
@@ -49,7 +50,7 @@ public:
     float speceficMultiplier = 1;
     bool isPlayer = true;  // the player's force, else the cannon's
     platform::Ref<platform::SceneObject> throwPoints;  // where the projectiles leave from
-    int projectilePool = 0;                            // the pool of what is thrown (the bomb, the ball)
+    PoolName projectilePool = PoolNamed(PoolId::EXPLOSIVE);  // the pool of what is thrown (the bomb, the ball)
     LayerMask landingLayer;                            // what ends the flight (ground, water)
     platform::Ref<platform::SceneObject> hitpoint;     // the first throw point's marker
     platform::Ref<platform::Body> rb;                  // its mass stands in when no projectile is pooled

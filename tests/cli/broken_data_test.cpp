@@ -104,11 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "must be above 0, found 0", ""},
         BrokenValue{"BadComponentOnAKeptManager", "templates/core/save_controller.json", "/components/-",
                     R"({"type": "Body", "mass": "heavy"})", "expected a number, found a text", "/components/1/mass"},
-        BrokenValue{"NegativePoolSize", "templates/core/object_pooler.json", "/components/0/amount/3", "-1",
+        BrokenValue{"NegativePoolSize", "templates/core/object_pooler.json", "/components/0/pools/3/amount", "-1",
                     "must be at least 0, found -1", ""},
-        BrokenValue{"MissingPoolSize", "templates/core/object_pooler.json", "/components/0/amount/11", "",
-                    "one copy count per template: 11 counts for 12 templates", "/components/0/amount"},
-        BrokenValue{"MissingPoolTemplate", "templates/core/object_pooler.json", "/components/0/objectTemplate/4",
+        BrokenValue{"UnknownPool", "templates/core/object_pooler.json", "/components/0/pools/3/pool", R"("splash")",
+                    "unknown value \"splash\"", ""},
+        BrokenValue{"TwicePool", "templates/core/object_pooler.json", "/components/0/pools/3/pool", R"("popup")",
+                    "the pool \"popup\" is listed twice", "/components/0/pools/3"},
+        BrokenValue{"MissingPoolTemplate", "templates/core/object_pooler.json", "/components/0/pools/4/objectTemplate",
                     R"("templates/core/effects/nothing.json")", "no asset file", ""},
         // Asset files read by hand: the run clip every runner plays, a sound every burst plays.
         BrokenValue{"ClipKeyBeyondFloats", "animation/clips/run.json", "/bones/upperLeg.R/rotation/0/1/0", "1e39",
@@ -116,6 +118,26 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenValue{"SoundNoteFarInTime", "sounds/explosion.json", "/layers/0/notes", R"([[30000, "C4", 0.1]])",
                     "expected a time in seconds from 0 to 60, found 30000", "/layers/0/notes/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The pools are named: two templates swapped between pools, or a pool left out, fail the
+// build's check where the pool manager's template names them.
+TEST_F(BrokenData, SwappedOrMissingPoolsFailTheCheck) {
+    const std::string pooler = "templates/core/object_pooler.json";
+    Change(pooler, "/components/0/pools/2/objectTemplate", "templates/weapons/hit.json");
+    Change(pooler, "/components/0/pools/8/objectTemplate", "templates/core/effects/popup.json");
+    testsupport::ExeResult check = RunBlastline(Args() + "--check-build");
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_EQ(Count(check.out, pooler + ": /components/0/pools/2/objectTemplate: the pool \"popup\" shows a floating "
+                                        "number: its template needs a PopupEffect"),
+              1u)
+        << check.out;
+    EXPECT_THAT(check.out, HasSubstr(pooler + ": /components/0/pools/8/objectTemplate: the pool \"hit_effect\""));
+
+    Change(pooler, "/components/0/pools/8", nullptr);
+    check = RunBlastline(Args() + "--check-build");
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_THAT(check.out, HasSubstr(pooler + ": /components/0/pools: no pool \"hit_effect\" is listed"));
+}
 
 TEST_F(BrokenData, ANumberNoDoubleHoldsIsAClearErrorInEveryFileThatIsRead) {
     WriteText("input.json", R"({"events": [{"t": 1e999, "tap": [0.5, 0.5]}]})");

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenLevel{"no_waypoints", "/", "no object named \"waypoints\""},
         BrokenLevel{"small_pool", "/Player/firePoint",
-                    "pool 0 holds 6 but this level can have 9 out at once"},
-        BrokenLevel{"small_pool", "/Player/firePoint", "pool 1 holds 6 but this level can have 9"},
+                    "pool \"explosive\" holds 6 but this level can have 9 out at once"},
+        BrokenLevel{"small_pool", "/Player/firePoint", "pool \"explosion\" holds 6 but this level can have 9"},
         BrokenLevel{"cannon_no_boss", "/Cannon", "a cannon but no boss"},
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
         BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"coin_on_crowd", "/Coin on the crowd",
                     "touches the enemy /-----Enemys-----/Enemy 0 where it starts: the crowd picks it up before Play"},
         // Two throw points x (the bomb and its two gate copies) can drown at once.
-        BrokenLevel{"splashes", "/", "pool 3 holds 2 but this level can have 6 out at once"},
+        BrokenLevel{"splashes", "/", "pool \"water_splash\" holds 2 but this level can have 6 out at once"},
         // The coins one burst reaches are counted across neighbouring cells of the checker's grid.
-        BrokenLevel{"coin_heap", "/", "pool 10 holds 1 but this level can have 5 out at once: one burst collects 5 coins"},
+        BrokenLevel{"coin_heap", "/", "pool \"coin_burst\" holds 1 but this level can have 5 out at once: one burst collects 5 coins"},
         // The build's second scene is level 2, whatever it says.
         BrokenLevel{"misnumbered", "/Managers", "Level is 7 but this scene is number 2 of the build"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/popup_effect.h"
+#include "game/tools/level_checks.h"
 #include "game/weapons/explosive_item.h"
-#include "game/weapons/water_splash.h"
-#include "platform/render/particle_burst.h"
 #include "platform/services/log.h"
 #include "tests/game/core_run.h"
 
@@ -19,11 +17,6 @@ struct PoolRun : GameRun {
     PoolRun() : GameRun(game_test::AtScene("scenes/pool_a.json")) { Frames(1); }
     ObjectPoolManager& Pools() { return *ObjectPoolManager::Instance(); }
 };
-
-template <typename C>
-bool Holds(const ObjectPoolManager& pools, int id) {
-    return pools.Copy(id, 0)->GetComponent<C>() != nullptr;
-}
 
 }  // namespace
 
@@ -114,9 +107,9 @@ TEST(ObjectPool, GrowingAPoolAddsFiveFreeKeptCopies) {
     EXPECT_NE(pools.Copy(1, 6), nullptr);  // survives the scene change with the pool
 }
 
-// The shipped pool manager against the id table: each id a taker asks for holds
-// copies of the kind that taker sets up, so a template moved in the list shows here.
-TEST(ObjectPool, TheGamesPoolsMatchTheIdTable) {
+// The shipped pool manager, as the game builds it: every named pool holds copies of
+// the kind its takers set up (the rule --check-build holds the template to).
+TEST(ObjectPool, TheGamesPoolsHoldWhatTheirTakersUse) {
     game_test::RunOptions o;
     o.assets = game_test::RealAssets();
     o.level = 0;
@@ -126,16 +119,10 @@ TEST(ObjectPool, TheGamesPoolsMatchTheIdTable) {
     ASSERT_NE(pools, nullptr);
     ASSERT_GE(pools->objectTemplate.size(), size_t(PoolId::COUNT));
     ASSERT_GE(pools->amount.size(), size_t(PoolId::COUNT));
-    for (int id :
-         {PoolId::EXPLOSIVE, PoolId::EXPLOSION, PoolId::POPUP, PoolId::WATER_SPLASH, PoolId::CANNON_BALL,
-          PoolId::LANDING_MARKER, PoolId::CONFETTI, PoolId::COIN_BURST, PoolId::HIT_EFFECT})
-        ASSERT_GT(pools->PoolSize(id), 0) << "pool " << id;
-    EXPECT_TRUE(Holds<game::ExplosiveItem>(*pools, PoolId::EXPLOSIVE));
-    EXPECT_TRUE(Holds<game::ExplosiveItem>(*pools, PoolId::CANNON_BALL));
-    EXPECT_TRUE(Holds<game::PopupEffect>(*pools, PoolId::POPUP));
-    EXPECT_TRUE(Holds<game::WaterSplash>(*pools, PoolId::WATER_SPLASH));
-    for (int id : {PoolId::EXPLOSION, PoolId::CONFETTI, PoolId::COIN_BURST, PoolId::HIT_EFFECT})
-        EXPECT_TRUE(Holds<platform::ParticleBurst>(*pools, id)) << "pool " << id;
-    EXPECT_EQ(pools->Copy(PoolId::EXPLOSIVE, 0)->GetComponent<game::ExplosiveItem>()->particleIndex,
+    for (int id = 0; id < PoolId::COUNT; ++id) {
+        ASSERT_GT(pools->PoolSize(id), 0) << PoolId::NAMES[id];
+        EXPECT_EQ(game::PoolKindProblem(id, *pools->Copy(id, 0)), "") << PoolId::NAMES[id];
+    }
+    EXPECT_EQ(game::PoolOf(pools->Copy(PoolId::EXPLOSIVE, 0)->GetComponent<game::ExplosiveItem>()->particleIndex),
               PoolId::EXPLOSION);
 }
