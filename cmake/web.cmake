@@ -57,9 +57,10 @@ web_interface(PkgConfig::BULLET INCLUDES "${web_inc}/bullet"
 # stb's implementations are compiled by platform/render/stb_web.cpp.
 web_interface(stb INCLUDES "${web_inc}/hdr/stb")
 
-# Nothing of the building machine goes into the program: source and library
-# paths (in assertions' file names) are written relative.
-add_compile_options(-ffile-prefix-map=${BLASTLINE_WEB_CACHE}=webdeps -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+# Nothing of the building machine goes into the program: source, library and
+# system header paths (in assertions' file names) are written relative.
+add_compile_options(-ffile-prefix-map=${BLASTLINE_WEB_CACHE}=webdeps -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.
+                    -ffile-prefix-map=/usr/include=include)
 
 # The web pages and node programs are made from the same objects (see blastline_web_targets).
 # build-web/page/ gets what the compiler links for the page, build-web/fonts/ the

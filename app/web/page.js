@@ -90,7 +90,6 @@
     return;
   }
 
-
   // Sound: browsers start audio suspended until a gesture, and a touch's start is
   // not one; the game's audio contexts are resumed on the first touch's end, click
   // or key.

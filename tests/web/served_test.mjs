@@ -25,7 +25,8 @@ const files = fs.readdirSync(webDir);
 const strays = files.filter((f) => !FIXED.includes(f.replace(/\.(br|gz)$/, '')) && !NAMED.test(f.replace(/\.(br|gz)$/, '')));
 check('the served folder holds only what the page loads', strays.length === 0 && files.filter((f) => NAMED.test(f)).length === 4,
       strays.length ? `also: ${strays.join(', ')}` : `${files.length} files`);
-const builder = [path.resolve(repo), path.resolve(webDir, '..'), fs.realpathSync(repo)].map((p) => Buffer.from(p));
+const builder = [path.resolve(repo), path.resolve(webDir, '..'), fs.realpathSync(repo), '/usr/include/']
+  .map((p) => Buffer.from(p));
 const leaks = files.filter((f) => !/\.(br|gz)$/.test(f))
   .filter((f) => { const b = fs.readFileSync(path.join(webDir, f)); return builder.some((p) => b.includes(p)); });
 check('no path of the building machine is in the served files', leaks.length === 0, leaks.join(', '));
