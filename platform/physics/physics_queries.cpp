@@ -35,8 +35,10 @@ struct QueryBox {
     explicit QueryBox(const btDbvtAabbMm& b) : mins(b.Mins()), maxs(b.Maxs()) {}
     bool Meets(const btDbvtAabbMm& a) const {
         const btVector3 &ai = a.Mins(), &ax = a.Maxs();
-        return (ai.x() <= maxs.x()) & (ax.x() >= mins.x()) & (ai.y() <= maxs.y()) & (ax.y() >= mins.y()) &
-               (ai.z() <= maxs.z()) & (ax.z() >= mins.z());
+        // Six comparisons added up rather than joined with && : no branch between them.
+        const int sides = (ai.x() <= maxs.x()) + (ax.x() >= mins.x()) + (ai.y() <= maxs.y()) + (ax.y() >= mins.y()) +
+                          (ai.z() <= maxs.z()) + (ax.z() >= mins.z());
+        return sides == 6;
     }
 #endif
 };

@@ -1,10 +1,11 @@
 #include "platform/services/data_folder_lock.h"
 
+#include <unistd.h>
+
 #ifndef __EMSCRIPTEN__
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -64,9 +65,7 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
 }
 
 DataFolderLock::~DataFolderLock() {
-#ifndef __EMSCRIPTEN__
-    if (fd_ >= 0) ::close(fd_);  // drops the lock
-#endif
+    if (fd_ >= 0) ::close(fd_);  // drops the lock (the page's lock holds no file: -1)
 }
 
 void DataFolderLock::Tell(const std::string& text, bool windowed) {

@@ -203,7 +203,9 @@ TEST(Loudness, TheGamesMixPutsEachSoundInItsPlace) {
         EXPECT_GE(heard[o.louder] - heard[o.quieter], o.byDb) << o.louder << " over " << o.quieter;
     }
     for (const auto& [name, db] : heard) {
-        if (name != "explosion") EXPECT_LE(db, heard["explosion"]) << name << " is louder than a blast";
+        if (name != "explosion") {
+            EXPECT_LE(db, heard["explosion"]) << name << " is louder than a blast";
+        }
     }
 }
 
@@ -212,7 +214,9 @@ TEST(Loudness, NoSceneOrTemplateTurnsASourceDown) {
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
                                                                               const std::string& file) {
         if (j.is_object()) {
-            if (j.value("type", "") == "AudioSource") EXPECT_FALSE(j.contains("volume")) << file;
+            if (j.value("type", "") == "AudioSource") {
+                EXPECT_FALSE(j.contains("volume")) << file;
+            }
             for (const auto& [key, value] : j.items()) walk(value, file);
         } else if (j.is_array()) {
             for (const auto& value : j) walk(value, file);

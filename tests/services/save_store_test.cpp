@@ -472,12 +472,16 @@ TEST(SaveStoreSmallDisk, AStoreReadWithoutItsNewestCommitIsNeverWrittenOver) {
     {
         SaveStore s(disk.Data(), platform::SaveWriting::OffTheFrame);
         const int32_t shown = s.GetInt("coin");
-        if (shown == 1000) EXPECT_EQ(log.Count("nothing of this run will be saved"), 1u);
+        if (shown == 1000) {
+            EXPECT_EQ(log.Count("nothing of this run will be saved"), 1u);
+        }
         EXPECT_TRUE(shown == 1000 || shown == 1200) << shown;
         s.SetInt("coin", shown + 50);
         disk.RemoveFiller();
         s.Flush(2.0);
-        if (s.IsPersistent()) EXPECT_EQ(shown, 1200) << "written over a store read without its log";
+        if (s.IsPersistent()) {
+            EXPECT_EQ(shown, 1200) << "written over a store read without its log";
+        }
     }
     disk.RemoveFiller();
     EXPECT_GE(SaveStore(disk.Data()).GetInt("coin"), 1200);
