@@ -5,10 +5,8 @@
 // switch to the listener volume when it starts (a stored true for SoundEnable
 // MUTES the game; no entry means sound on).
 //
-// Sound ids: 0 win of a bonus level, 1 win of a normal level, 2 death, 3 throw,
-// 4 running loop, 5 and 6 free, 7 and 8 water splashes (one of the two at random),
-// 9 a burst, 10 a cannon shot, 11 a bomb passing a good gate, 12 a bad gate
-// swallowing one, 13 the tone of a charging throw (a loop; game/weapons/charge_tone.h).
+// Sounds are named in SOUND_NAMES (game/core/sound_clip_data.h), which gives each
+// its id; the table file names its clips by the same names.
 // Bursts, shots and gates are layered over each other (PlayOneShot), so a volley is
 // heard whole; the listener volume, and so the mute switch, holds for them as for
 // every sound. How loud each clip is sits in its recipe ("loudness": the mix).
@@ -27,18 +25,20 @@ public:
     // --- Scene values
     std::shared_ptr<const SoundClipData> soundClipData;
 
-    static constexpr int SOUND_WIN_BONUS = 0;
-    static constexpr int SOUND_WIN = 1;
-    static constexpr int SOUND_DEATH = 2;
-    static constexpr int SOUND_THROW = 3;
-    static constexpr int SOUND_RUN = 4;
-    static constexpr int SOUND_SPLASH_FIRST = 7;
-    static constexpr int SOUND_SPLASH_LAST = 8;
-    static constexpr int SOUND_EXPLOSION = 9;
-    static constexpr int SOUND_CANNON_SHOT = 10;
-    static constexpr int SOUND_GATE = 11;
-    static constexpr int SOUND_GATE_SWALLOW = 12;
-    static constexpr int SOUND_CHARGE = 13;
+    static constexpr int SOUND_WIN_BONUS = IdOfName(SOUND_NAMES, "win_bonus");
+    static constexpr int SOUND_WIN = IdOfName(SOUND_NAMES, "win");
+    static constexpr int SOUND_DEATH = IdOfName(SOUND_NAMES, "death");
+    static constexpr int SOUND_THROW = IdOfName(SOUND_NAMES, "throw");
+    static constexpr int SOUND_RUN = IdOfName(SOUND_NAMES, "run");
+    static constexpr int SOUND_COIN = IdOfName(SOUND_NAMES, "coin");
+    static constexpr int SOUND_SPLASH_FIRST = IdOfName(SOUND_NAMES, "splash_1");
+    static constexpr int SOUND_SPLASH_LAST = IdOfName(SOUND_NAMES, "splash_2");
+    static constexpr int SOUND_EXPLOSION = IdOfName(SOUND_NAMES, "explosion");
+    static constexpr int SOUND_CANNON_SHOT = IdOfName(SOUND_NAMES, "cannon_shot");
+    static constexpr int SOUND_GATE = IdOfName(SOUND_NAMES, "gate");
+    static constexpr int SOUND_GATE_SWALLOW = IdOfName(SOUND_NAMES, "gate_swallow");
+    static constexpr int SOUND_CHARGE = IdOfName(SOUND_NAMES, "charge");
+    static_assert(SOUND_SPLASH_LAST == SOUND_SPLASH_FIRST + 1, "a splash draws one of two neighbouring ids");
 
     static AudioManager* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<AudioManager>& t);

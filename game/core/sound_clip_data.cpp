@@ -6,21 +6,20 @@ namespace game {
 
 std::shared_ptr<const SoundClipData> SoundClipData::LoadAsset(const platform::AssetSource& src) {
     const platform::Json j = src.ReadJson();
-    if (!j.is_object()) src.Fail("", "expected {\"audios\": [clip paths]}");
+    if (!j.is_object()) src.Fail("", "expected {\"audios\": {sound name: clip path}}");
     platform::RequireKnownKeys(j, {"audios"}, src.path, "");
-    if (!j.contains("audios") || !j["audios"].is_array()) src.Fail("/audios", "expected a list of clip paths");
+    if (!j.contains("audios") || !j["audios"].is_object())
+        src.Fail("/audios", "expected the sounds by name: {\"death\": \"sounds/death.json\", ...}");
     auto data = std::make_shared<SoundClipData>();
     data->assetPath = src.path;
-    const platform::Json& list = j["audios"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        const std::string ptr = "/audios/" + std::to_string(i);
-        if (list[i].is_null()) {
-            data->audios.push_back(nullptr);
-        } else if (list[i].is_string()) {
-            data->audios.push_back(platform::Assets::Get<platform::AudioClip>(list[i].get<std::string>(), src.path, ptr));
-        } else {
-            src.Fail(ptr, "expected a clip path or null");
-        }
+    data->audios.assign(SOUND_NAMES.size(), nullptr);
+    for (const auto& [name, clip] : j["audios"].items()) {
+        const std::string ptr = "/audios/" + name;
+        size_t id = 0;
+        while (id < SOUND_NAMES.size() && name != SOUND_NAMES[id]) ++id;
+        if (id == SOUND_NAMES.size()) src.Fail(ptr, "the game plays no sound named \"" + name + "\"");
+        if (!clip.is_string()) src.Fail(ptr, "expected a clip path");
+        data->audios[id] = platform::Assets::Get<platform::AudioClip>(clip.get<std::string>(), src.path, ptr);
     }
     return data;
 }

@@ -24,9 +24,6 @@ using Kind = ShopItem::Kind;
 
 namespace {
 
-constexpr int SOUND_COIN = 6;    // the coin clip of the sound table
-constexpr int HAPTIC_LIGHT = 5;  // the light tick of the haptic table
-
 std::string ReadText(const platform::SaveStore* store, const std::string& key) {
     if (!store) return {};
     try {
@@ -175,8 +172,8 @@ void Shop::OnItemClick(int index) {
     };
     if (platform::SaveStore* store = Store()) store->Atomically(pay);
     else pay();
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play(SOUND_COIN);
-    if (VibrationManager* haptics = VibrationManager::Instance()) haptics->DoVibrate(HAPTIC_LIGHT);
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_COIN);
+    if (VibrationManager* haptics = VibrationManager::Instance()) haptics->DoVibrate(VibrationManager::HAPTIC_BUTTON);
     Say("");
     Refresh();
     ApplyLooks();

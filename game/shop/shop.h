@@ -1,7 +1,7 @@
 #pragma once
 // Shop: the shop of looks, opened from the start menu. It lists the catalog's
 // player and bomb looks (ShopCatalog) on the slots of its panel; a tap on a look
-// buys it (the coins go down, a sound and a light haptic), selects an owned one, or
+// buys it (the coins go down, a sound and a haptic tick), selects an owned one, or
 // says "NOT ENOUGH COINS" and changes nothing. The selected looks are put on the
 // player's figure and on the pooled bombs and their bursts when a level starts and
 // at once when chosen.

@@ -16,6 +16,7 @@
 #include "game/characters/player_controller.h"
 #include "game/core/gamemanager.h"
 #include "game/core/level_manager.h"
+#include "game/core/audio_manager.h"
 #include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/popup_effect.h"
@@ -495,6 +496,19 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                 }
             }
         }
+    }
+
+    // --- Sounds: the level's sound table has a clip for every sound the game plays.
+    for (const AudioManager* audio : AllOf<AudioManager>(roots)) {
+        const SoundClipData* table = audio->soundClipData.get();
+        if (!table) {
+            at(audio->Object(), "the AudioManager has no soundClipData");
+            continue;
+        }
+        for (size_t id = 0; id < SOUND_NAMES.size(); ++id)
+            if (id >= table->audios.size() || !table->audios[id])
+                problems.push_back({table->assetPath, "/audios",
+                                    std::string("no sound \"") + SOUND_NAMES[id] + "\"; the game plays it"});
     }
 
     // --- Pools

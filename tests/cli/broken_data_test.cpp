@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "the pool \"popup\" is listed twice", "/components/0/pools/3"},
         BrokenValue{"MissingPoolTemplate", "templates/core/object_pooler.json", "/components/0/pools/4/objectTemplate",
                     R"("templates/core/effects/nothing.json")", "no asset file", ""},
+        BrokenValue{"UnknownSound", "data/sound_clips.json", "/audios/boom", R"("sounds/explosion.json")",
+                    "the game plays no sound named \"boom\"", ""},
+        BrokenValue{"SoundsByPlace", "data/sound_clips.json", "/audios", R"(["sounds/win_bonus.json"])",
+                    "expected the sounds by name: {\"death\": \"sounds/death.json\", ...}", ""},
         // Asset files read by hand: the run clip every runner plays, a sound every burst plays.
         BrokenValue{"ClipKeyBeyondFloats", "animation/clips/run.json", "/bones/upperLeg.R/rotation/0/1/0", "1e39",
                     "expected a rotation in degrees from -3600 to 3600, found 1e+39", ""},
@@ -119,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected a time in seconds from 0 to 60, found 30000", "/layers/0/notes/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The pools are named: two templates swapped between pools, or a pool left out, fail the
-// build's check where the pool manager's template names them.
+// The pools and sounds are named: two templates swapped between pools, or a pool or a
+// sound left out, fail the build's check where the file names them.
 TEST_F(BrokenData, SwappedOrMissingPoolsFailTheCheck) {
     const std::string pooler = "templates/core/object_pooler.json";
     Change(pooler, "/components/0/pools/2/objectTemplate", "templates/weapons/hit.json");
@@ -137,6 +141,13 @@ TEST_F(BrokenData, SwappedOrMissingPoolsFailTheCheck) {
     check = RunBlastline(Args() + "--check-build");
     EXPECT_EQ(check.exitCode, 1) << check.out;
     EXPECT_THAT(check.out, HasSubstr(pooler + ": /components/0/pools: no pool \"hit_effect\" is listed"));
+}
+
+TEST_F(BrokenData, ASoundTheGamePlaysLeftOutOfTheTableFailsTheCheck) {
+    Change("data/sound_clips.json", "/audios/death", nullptr);
+    const testsupport::ExeResult check = RunBlastline(Args() + "--check-build");
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_EQ(Count(check.out, "data/sound_clips.json: /audios: no sound \"death\"; the game plays it"), 1u) << check.out;
 }
 
 TEST_F(BrokenData, ANumberNoDoubleHoldsIsAClearErrorInEveryFileThatIsRead) {

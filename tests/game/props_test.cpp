@@ -235,7 +235,8 @@ TEST(WaterSplash, PlaysOneOfTheTwoSplashSoundsWithEvenOdds) {
     run.Frames(1);
     auto* audio = game::AudioManager::Instance();
     ASSERT_NE(audio, nullptr);
-    const auto a = audio->GetAudio(7), b = audio->GetAudio(8);
+    const auto a = audio->GetAudio(game::AudioManager::SOUND_SPLASH_FIRST),
+               b = audio->GetAudio(game::AudioManager::SOUND_SPLASH_LAST);
     ASSERT_TRUE(a && b && a != b);
     SceneObject* splash = run.World().Roots()[2];
     ASSERT_EQ(splash->name, "Splash");

@@ -125,8 +125,7 @@ TEST_P(GatePass, AGateMultipliesByTheBombsOffsetsOrSwallowsIt) {
     SceneObject* sounds = run.World().CreateObject("Sounds");
     sounds->AddComponent<platform::AudioSource>();
     auto table = std::make_shared<game::SoundClipData>();
-    for (const char* name : {"win_bonus", "win", "death", "throw", "run", "click", "coin", "splash_1", "splash_2",
-                             "explosion", "cannon_shot", "gate", "gate_swallow"}) {
+    for (const char* name : game::SOUND_NAMES) {
         table->audios.push_back(std::make_shared<platform::AudioClip>(name, std::vector<float>(64, 0.1f), 44100));
     }
     sounds->AddComponent<game::AudioManager>()->soundClipData = table;
