@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     app.add_flag("--dev", options.dev, "Development aids (test explosions, debug keys)");
     app.add_flag("--autoplay", options.autoplay,
                  "A bot plays through the same pointer input, level after level (without --frames it stops after a full round won)");
+    std::string skill = "perfect";
+    app.add_option("--skill", skill,
+                   "How the --autoplay bot plays: perfect, practised or new (a person's limits), random (blind holds)")
+        ->check(CLI::IsMember({"perfect", "practised", "new", "random"}));
     app.add_option("--width", cfg.width, "Window width in pixels")->check(WholeNumber<int>(1, 16384));
     app.add_option("--height", cfg.height, "Window height in pixels")->check(WholeNumber<int>(1, 16384));
     std::string checkScene;
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
                  "Validate every scene of the build: a strict load, the level contract and the pool sizes");
     CLI11_PARSE(app, argc, argv);
     cfg.report = reportKind == "json";
+    options.skill = game::PlayerModel::Parse(skill).value_or(game::Skill::Perfect);
 
 #ifdef BLASTLINE_HOST_ASSETS
     // The node build reads the host's files: the source tree's assets, as the desktop build does.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the campaign's level scenes (levels 7-20) from the compact descriptions in
-tools/levels_campaign.py.
+tools/levels_campaign.py, the levels past 20 from tools/levels_endless.py, and the
+build's list of scenes (assets/build.json).
 
-    tools/levels.py            write assets/scenes/level_07.json ... level_20.json
+    tools/levels.py            write assets/scenes/level_07.json ... level_220.json, build.json
     tools/levels.py --check    exit 1 if a checked-in scene differs from what would be written
 
 Every level is the same frame (managers, camera rig, light, sky, interface) plus its
@@ -24,6 +25,9 @@ SCENES = ROOT / "assets" / "scenes"
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from levels_campaign import LEVELS  # noqa: E402
+import levels_endless  # noqa: E402
+
+HAND_MADE = 6  # levels 1-6 are made by hand
 
 T = "templates/"
 ENEMY_TEMPLATES = {
@@ -299,12 +303,18 @@ def dump(doc):
 def main(argv):
     check = "--check" in argv
     files = []
-    for lv in LEVELS:
+    every = LEVELS + levels_endless.levels()
+    for lv in every:
         doc = scene(lv)
         e, c = burst_budget(lv, doc)
         if e + c > 24 or c > 8:
             print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: 24, coin bursts: 8)")
         files.append((SCENES / f"level_{lv['level']:02d}.json", dump(doc)))
+    names = [f"scenes/level_{n:02d}.json" for n in range(1, HAND_MADE + 1)] + \
+        [f"scenes/level_{lv['level']:02d}.json" for lv in every]
+    build = ('{ "scenes": [\n' + ",\n".join(f'  "{n}"' for n in names) +
+             f'\n], "repeatFrom": {levels_endless.REPEAT_FROM} }}\n')
+    files.append((ROOT / "assets" / "build.json", build))
     return write_or_check(files, check, "tools/levels.py")
 
 

@@ -41,10 +41,10 @@ LEVELS = [
     # Second weapon: a crate on the way to the cannon, and runners that come out of the
     # woods at the cannon while the boss walks up.
     {"level": 8, "length": 64, "scenery": "forest", "theme": FOREST,
-     "boss": {"z": 96},
+     "boss": {"z": 96, "overrides": {"maxHealth": 75}},
      "blocks": [(0, 34)],
      "gates": [{"x": 0, "z": 20, "chance": 99}],
-     "crowd": [{"kind": "runner", "count": 3, "z": 120, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"}],
+     "crowd": [{"kind": "runner", "count": 3, "z": 136, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"}],
      "coins": [(0, 5, 8), (0, 40, 8)]},
 
     # Crate hop: crates across the road; the crowd hops them, the runner must blast the
@@ -82,7 +82,7 @@ LEVELS = [
      "boss": {"z": 94},
      "canals": [{"z": 69, "width": 5}],
      "gates": [{"x": -2.4, "z": 16, "chance": 99}, {"x": 2.4, "z": 16, "chance": -1}],
-     "crowd": [{"kind": "brute", "count": 2, "z": 116, "x": 12, "cols": 2, "dx": 1.2, "facing": "cannon"}],
+     "crowd": [{"kind": "brute", "count": 2, "z": 128, "x": 12, "cols": 2, "dx": 1.2, "facing": "cannon"}],
      "coins": [(0, 6, 8), (0, 44, 8)]},
 
     # Canal crossing: each wave of the crowd waits across water; throws that fall short
@@ -121,8 +121,8 @@ LEVELS = [
      "boss": {"z": 100},
      "path": [(0, 0), (1.8, 6), (1.8, 16), (-1.8, 20), (-1.8, 28), (1.8, 32), (1.8, 40), (-1.8, 44), (-1.8, 52), (0, 58), (0, 66)],
      "walls": [(-2.2, 12), (2.2, 24), (-2.2, 36), (2.2, 48)],
-     "crowd": [{"kind": "runner", "count": 3, "z": 130, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "brute", "count": 1, "z": 122, "x": 12, "cols": 1, "facing": "cannon"}],
+     "crowd": [{"kind": "runner", "count": 2, "z": 152, "x": -12, "cols": 2, "dx": 0.9, "facing": "cannon"},
+               {"kind": "brute", "count": 1, "z": 136, "x": 12, "cols": 1, "facing": "cannon"}],
      "coins": [(1.8, 7, 6), (-1.8, 20, 5), (1.8, 32, 5), (0, 56, 6)]},
 
     # Bonus: a treasure road: crates in the lane to blast, chests behind crates at the
@@ -131,7 +131,7 @@ LEVELS = [
      "path": [(0, 0), (0, 112)],
      "crowd": [{"kind": "runner", "count": 3, "z": 44}, {"kind": "runner", "count": 3, "z": 64}],
      "walls": [(0, 110.8)],
-     "blocks": [(0, 30), (-1.3, 60), (0, 60), (1.3, 60), (0, 82), (-3.2, 97.5), (3.2, 97.5), (-2, 97.5), (2, 97.5)],
+     "blocks": [(0, 22), (0, 30), (0, 46), (-1.3, 60), (0, 60), (1.3, 60), (0, 72), (0, 82), (0, 90), (-3.2, 97.5), (3.2, 97.5), (-2, 97.5), (2, 97.5)],
      "chests": [(-3.2, 100), (3.2, 100), (-5.5, 105), (5.5, 105)],
      "coins": [(0, 4, 10), (-2.5, 34, 8), (2.5, 34, 8), (0, 64, 12)]},
 
@@ -158,13 +158,13 @@ LEVELS = [
     # The last duel at dusk: glaive and tower shield; a canal, walls and a crate on the
     # way, and a crowd of every kind charging the cannon.
     {"level": 20, "length": 70, "scenery": "village", "theme": DUSK,
-     "boss": {"z": 112},
+     "boss": {"z": 112, "overrides": {"maxHealth": 75}},
      "path": [(0, 0), (0, 6), (1.8, 10), (1.8, 14), (0, 17), (0, 40), (-1.8, 42), (-1.8, 48), (0, 52), (0, 70)],
      "canals": [{"z": 24, "width": 5}],
      "walls": [(-2.2, 12), (2.2, 45)],
      "blocks": [(0, 58)],
      "gates": [{"x": 0, "z": 32, "chance": 99, "slideTo": 2.4}],
-     "crowd": [{"kind": "sprinter", "count": 3, "z": 158, "x": -12, "cols": 3, "dx": 0.9, "facing": "cannon"},
-               {"kind": "runner", "count": 2, "z": 133, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
+     "crowd": [{"kind": "sprinter", "count": 2, "z": 200, "x": -12, "cols": 2, "dx": 0.9, "facing": "cannon"},
+               {"kind": "runner", "count": 2, "z": 160, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
      "coins": [(0, 4, 6), (0, 28, 8), (0, 62, 6)]},
 ]

@@ -102,7 +102,7 @@ def greedy_script(exe, assets, index, rnd, tries=10, horizon=4.0, duel=False):
             start = t + rnd.uniform(0.0, 1.2)
             hold = rnd.choice([0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.8, 1.0])
             candidates.append([{"t": round(start, 2), "down": [0.5, 0.5]}, {"t": round(start + hold, 2), "up": True}])
-        with ThreadPoolExecutor(max_workers=6) as pool:
+        with ThreadPoolExecutor(max_workers=4) as pool:
             results = list(pool.map(lambda c: run(exe, assets, index, events_of(picks + [c]),
                                                   frames=SECONDS * 60 if duel else int((c[1]["t"] + horizon) * 60)),
                                     candidates))
@@ -150,7 +150,7 @@ def main(argv):
         duel = any(lv["level"] == n and "boss" in lv for lv in LEVELS)
         if (not won or won["outcome"] != "won") and args.search:
             seeds = list(range(n * 1000, n * 1000 + args.search))
-            with ThreadPoolExecutor(max_workers=6) as pool:
+            with ThreadPoolExecutor(max_workers=4) as pool:
                 for seed, (end, _) in zip(seeds, pool.map(
                         lambda s: run(args.exe, args.assets, index, random_script(random.Random(s), duel)), seeds)):
                     everywhere = end and end["outcome"] == "won" and run_at_rates(

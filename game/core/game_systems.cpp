@@ -32,7 +32,7 @@ void AddGameSystems(platform::Engine& engine, const GameOptions& options) {
     engine.AddSystem<GameReport>();                   // report: coins, haptics
     engine.AddSystem<Juice>();                        // EndFrame: the shake drains; report: juice
     engine.AddSystem<LevelOutcomes>();                // AfterSceneLoad: a level's clock; report: endings
-    engine.AddSystem<AutoplayBot>(options.autoplay);  // EndFrame: the next touch, when switched on
+    engine.AddSystem<AutoplayBot>(options.autoplay, options.skill);  // EndFrame: the next touch, when switched on
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 // The game on an engine: its start-up switches and its own systems.
 
+#include "game/tools/player_model.h"
+
 namespace platform {
 class Engine;
 }
@@ -12,6 +14,7 @@ namespace game {
 struct GameOptions {
     bool dev = false;       // development aids: Space sets off the test explosion
     bool autoplay = false;  // a bot plays through the pointer input, level after level
+    Skill skill = Skill::Perfect;  // the bot's hand and eye: perfect, or a person's (PlayerModel)
 };
 
 // Adds the game's systems after the engine's (platform::AddEngineSystems), in

@@ -10,7 +10,19 @@ void LevelManager::Describe(platform::FieldTable<LevelManager>& t) {
 }
 BLASTLINE_COMPONENT(LevelManager);
 
-void LevelManager::OnCreate() { instance_.Set(*this); }
+int PlayedPosition(const SaveController* save, const platform::SceneManager& scenes) {
+    const int active = scenes.ActiveBuildIndex();
+    const int saved = save ? save->Level() : -1;
+    return saved >= scenes.SceneCountInBuild() && scenes.BuildIndexAt(saved) == active ? saved : active;
+}
+
+void LevelManager::OnCreate() {
+    instance_.Set(*this);
+    auto* scenes = GetWorld().Service<platform::SceneManager>();
+    if (!scenes || scenes->ActiveBuildIndex() < 0) return;
+    // A scene played again past the build's end carries the number of its place.
+    Level += PlayedPosition(SaveController::Instance(), *scenes) - scenes->ActiveBuildIndex();
+}
 
 void LevelManager::SaveLevel() {
     SaveController* save = SaveController::Instance();
@@ -18,7 +30,8 @@ void LevelManager::SaveLevel() {
     // A scene started by path outside the build has no index worth resuming.
     if (!save || !scenes || scenes->ActiveBuildIndex() < 0) return;
     if (!resumed_ || scenes->IsLoadPending()) return;
-    if (save->Level() != scenes->ActiveBuildIndex()) save->SetLevel(scenes->ActiveBuildIndex());
+    const int position = PlayedPosition(save, *scenes);
+    if (save->Level() != position) save->SetLevel(position);
 }
 
 }  // namespace game

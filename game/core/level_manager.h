@@ -1,12 +1,26 @@
 #pragma once
 // LevelManager: the per-scene companion of Gamemanager. Each level scene sets its
 // level number (shown to the player and reported to analytics, independent of
-// the build index) and whether it is a bonus level; the game never writes them.
+// the build index) and whether it is a bonus level. Past the build's last scene the
+// campaign goes on with scenes played again (the build's repeat, SceneManager::
+// BuildIndexAt); such a scene's number is moved on to the place it is played at, so
+// that LEVEL 221 reads 221 and not the number of the scene it borrows.
 
 #include "game/core/instance_slot.h"
 #include "platform/scene/fields.h"
 
+namespace platform {
+class SceneManager;
+}
+
 namespace game {
+
+class SaveController;
+
+// The place in the campaign's endless order (0 = LEVEL 1) of the scene being
+// played: the saved place when the active scene is the one played there (a place
+// past the build's end), otherwise the active build index.
+int PlayedPosition(const SaveController* save, const platform::SceneManager& scenes);
 
 class LevelManager : public platform::Component {
 public:
@@ -22,7 +36,7 @@ public:
     // The resume check has kept this scene as the level the player is on.
     void MarkResumed() { resumed_ = true; }
     bool Resumed() const { return resumed_; }
-    // Stores the active scene's build index as the level to resume: only once the
+    // Stores the place being played as the level to resume: only once the
     // resume check has kept this scene, and not while another scene is loading (a
     // won level has stored the next one already).
     void SaveLevel();

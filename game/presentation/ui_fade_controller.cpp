@@ -57,10 +57,11 @@ platform::Routine UiFadeController::ResumeCheck() {
 }
 
 int UiFadeController::SavedLevel(const SaveController& save, const platform::SceneManager& scenes) {
-    // A saved index that names no scene of the build (an older build, a damaged
-    // entry) must not strand the player: it counts as the first level.
-    const int saved = save.Level();
-    return saved < 0 || saved >= scenes.SceneCountInBuild() ? 0 : saved;
+    // A saved place past the build's end plays one of the scenes the build repeats; one
+    // that names no scene at all (an older build, a damaged entry) must not strand the
+    // player: it counts as the first level.
+    const int index = scenes.BuildIndexAt(save.Level());
+    return index < 0 ? 0 : index;
 }
 
 void UiFadeController::Fade(bool _down, bool res) {
@@ -110,8 +111,12 @@ void UiFadeController::LevelChanger(bool restart) {
     }
     int target = i;
     if (!restart) {
-        target = i + 1 < scenes->SceneCountInBuild() ? i + 1 : 0;
-        if (save) save->SetLevel(target);
+        // The next place in the campaign: past the build's last scene the build's repeat
+        // goes on, the level number still counting; a build without one starts over.
+        int next = PlayedPosition(save, *scenes) + 1;
+        if (scenes->BuildIndexAt(next) < 0) next = 0;
+        if (save) save->SetLevel(next);
+        target = scenes->BuildIndexAt(next);
     }
     scenes->LoadSceneAsync(target);
 }

@@ -62,9 +62,31 @@ struct AutoplayBot::Aim {
     SceneObject* target = nullptr;
     double minHold = 0;  // seconds of holding before a release
     bool holdAtMax = false;  // keep the charge while the target is still out of reach
+
+    struct Outcome {
+        Vec3 point{0};
+        float seconds = 0;
+        float reach = 0;  // flat distance from the launch to the landing
+    };
+    // Where a throw with `force` comes down to `groundY`, averaged over the launches.
+    Outcome Land(float force, float groundY) const {
+        Outcome o;
+        for (const auto& [from, forward] : launches) {
+            const Landing l = SimulateFlight(flight, from, forward * force, groundY);
+            o.point += l.point;
+            o.seconds += l.seconds;
+            o.reach += Flat(l.point, from);
+        }
+        const float n = static_cast<float>(launches.size());
+        o.point /= n;
+        o.seconds /= n;
+        o.reach /= n;
+        return o;
+    }
 };
 
-AutoplayBot::AutoplayBot(platform::Engine& engine, bool enabled) : engine_(engine), enabled_(enabled) {
+AutoplayBot::AutoplayBot(platform::Engine& engine, bool enabled, Skill skill)
+    : engine_(engine), enabled_(enabled), model_(skill, engine.Config().seed) {
     launches_.reserve(16);
     engine.GetWorld().SetService<AutoplayBot>(this);
     // A bot started from the command line ends its run after a full round of the build.
@@ -87,9 +109,6 @@ void AutoplayBot::EndFrame() {
                 if (report && report->Bursts() > burstsAtPlay_) burstFrame_ = engine_.GetWorld().Time().FrameCount();
             }
             WatchOutcome();
-            // The next frame is a hit pause's: the game stands still, and so does the finger,
-            // so the bot plays the same game as without the pause, only later.
-            if (engine_.GetWorld().Time().HeldSeconds() > 0) break;
             if (phase_ == Phase::Playing && touches_) Play();
             break;
         case Phase::Done:
@@ -198,7 +217,7 @@ void AutoplayBot::Throw() {
     aim.fireDelay = PlayerController::FIRE_DELAY;
     aim.flight = FlightOf(engine_, 0);
     aim.target = Target(player->Object().Position());
-    if (!aim.target) {
+    if (!aim.target && !model_.Blind()) {
         Release();
         return;
     }
@@ -227,7 +246,7 @@ void AutoplayBot::FireCannon() {
     aim.holdAtMax = true;
     if (target_.Get() != aim.target) {
         target_ = aim.target->Self();
-        SeeTarget(*aim.target);
+        targetLast_ = aim.target->Position();
         targetVelocity_ = Vec3(0);
     }
     WorkCharge(aim);
@@ -236,48 +255,23 @@ void AutoplayBot::FireCannon() {
 // ---------------------------------------------------------------- the charge
 
 void AutoplayBot::WorkCharge(const Aim& aim) {
-    SceneObject& target = *aim.target;
-    const platform::GameTime& time = engine_.GetWorld().Time();
-    const float dt = time.DeltaTime();
-    const float realFrame = time.UnscaledDeltaTime();
-    // The target's pace, from its move since the bot last looked (scaled time): the
-    // frame before, or a throw's reload ago.
-    const double since = time.TimeSeconds() - targetSeen_.scaled;
-    if (since > 0) {
-        const Vec3 v = (target.Position() - targetLast_) / static_cast<float>(since);
-        const float keep = platform::KeepOverFrame(
-            PACE_KEEP_PER_SIXTIETH, static_cast<float>(time.UnscaledTimeSeconds() - targetSeen_.real));
-        targetVelocity_ = targetVelocity_ * keep + Vec3(v.x, 0, v.z) * (1.0f - keep);
+    if (model_.Blind()) {
+        WorkChargeBlind();
+        return;
     }
-    SeeTarget(target);
-    // A frame of game time as the target lives it (shorter in slow motion; a real
-    // frame while the game stands still).
-    const float frame = dt > 0 ? dt : realFrame;
-
+    if (!model_.Perfect()) {
+        WorkChargeAsPerson(aim);
+        return;
+    }
+    SceneObject& target = *aim.target;
+    const float realFrame = engine_.GetWorld().Time().UnscaledDeltaTime();
+    const float frame = Track(target);
     const float groundY = target.Position().y;
-    struct Outcome {
-        Vec3 point{0};
-        float seconds = 0;
-        float reach = 0;  // flat distance from the launch to the landing
-    };
-    auto land = [&](float force) {
-        Outcome o;
-        for (const auto& [from, forward] : aim.launches) {
-            const Landing l = SimulateFlight(aim.flight, from, forward * force, groundY);
-            o.point += l.point;
-            o.seconds += l.seconds;
-            o.reach += Flat(l.point, from);
-        }
-        const float n = static_cast<float>(aim.launches.size());
-        o.point /= n;
-        o.seconds /= n;
-        o.reach /= n;
-        return o;
-    };
+    auto land = [&](float force) { return aim.Land(force, groundY); };
     const Vec3 from = aim.launches.front().first;
     // How far off a throw with `force` lands, if let go after `framesMore` further frames.
     auto miss = [&](float force, int framesMore) {
-        const Outcome o = land(force);
+        const Aim::Outcome o = land(force);
         const Vec3 at = Lead(target, framesMore * frame + aim.fireDelay + o.seconds);
         return Flat(o.point, at);
     };
@@ -286,15 +280,10 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
         // Press once the fullest throw reaches where the target will be.
         const float growth = ChargeGrowth(aim.step, realFrame);
         const int chargeFrames = growth > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / growth)) : 0;
-        const Outcome full = land(aim.max);
+        const Aim::Outcome full = land(aim.max);
         const Vec3 at = Lead(target, (chargeFrames + 1) * frame + aim.fireDelay + full.seconds);
         if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
-        const auto point = FreeScreenPoint();
-        if (!point) return;
-        engine_.Get<platform::Input>()->InjectPress(*point);
-        if (pressFrame_ < 0) pressFrame_ = engine_.GetWorld().Time().FrameCount();
-        holding_ = true;
-        heldSeconds_ = 0;
+        Press();
         return;
     }
 
@@ -308,15 +297,117 @@ void AutoplayBot::WorkCharge(const Aim& aim) {
     if (!heldFor(aim.minHold)) return;
     if (atMax && aim.holdAtMax) {
         // Out of reach even at full charge: keep it until the target comes closer.
-        const Outcome full = land(aim.max);
+        const Aim::Outcome full = land(aim.max);
         const Vec3 at = Lead(target, frame + aim.fireDelay + full.seconds);
         if (Flat(at, from) > full.reach + FLAT_EPSILON && !heldFor(MAX_HOLD_SECONDS * 4)) return;
     }
     if (better || atMax || heldFor(MAX_HOLD_SECONDS)) Release();
 }
 
-void AutoplayBot::Release() {
+void AutoplayBot::Press() {
+    const auto point = FreeScreenPoint();
+    if (!point) return;
+    engine_.Get<platform::Input>()->InjectPress(*point);
+    if (pressFrame_ < 0) pressFrame_ = engine_.GetWorld().Time().FrameCount();
+    holding_ = true;
+    heldSeconds_ = 0;
+    pressAt_ = -1;
+}
+
+// A person: sees the chance a reaction late, plans the hold once at the press from
+// where the target seems to be going (only part of its pace allowed for, the aim
+// point a little off), and lets go when that hold, off by the model's error, is over.
+void AutoplayBot::WorkChargeAsPerson(const Aim& aim) {
+    SceneObject& target = *aim.target;
+    const float realFrame = engine_.GetWorld().Time().UnscaledDeltaTime();
+    const float frame = Track(target);
+    const double now = Now();
+    if (holding_) {
+        heldSeconds_ += realFrame;
+        // Let go on the frame nearest the planned moment.
+        if (now + 0.5 * realFrame >= releaseAt_ || heldSeconds_ >= MAX_HOLD_SECONDS * 4) Release();
+        return;
+    }
+    const float groundY = target.Position().y;
+    const float share = model_.Limits().leadShare;
+    const Vec3 from = aim.launches.front().first;
+    auto seen = [&](float seconds) { return target.Position() + targetVelocity_ * (seconds * share); };
+    if (pressAt_ < 0) {
+        const float growth = ChargeGrowth(aim.step, realFrame);
+        const int chargeFrames = growth > 0 ? static_cast<int>(std::ceil((aim.max - aim.force) / growth)) : 0;
+        const Aim::Outcome full = aim.Land(aim.max, groundY);
+        const Vec3 at = seen((chargeFrames + 1) * frame + aim.fireDelay + full.seconds);
+        if (!aim.holdAtMax && Flat(at, from) > full.reach + FLAT_EPSILON) return;
+        pressAt_ = now + model_.Reaction();
+        return;
+    }
+    if (now < pressAt_) return;
+    // The hold the perfect bot would choose for the aim point, found ahead frame by
+    // frame of charge: the first frame after which holding on lands no nearer.
+    const Vec3 toTarget = target.Position() - from;
+    const float flat = glm::length(Vec2(toTarget.x, toTarget.z));
+    const Vec3 along = flat > FLAT_EPSILON ? Vec3(toTarget.x, 0, toTarget.z) / flat : Vec3(0);
+    const Vec3 off = along * model_.AimError();
+    const float step = realFrame > 0 ? realFrame : CHARGE_STEP_SECONDS;
+    const int longest = static_cast<int>((aim.holdAtMax ? MAX_HOLD_SECONDS * 4 : MAX_HOLD_SECONDS) / step);
+    const int shortest = static_cast<int>(std::lround(aim.minHold / step));
+    auto missAfter = [&](float force, int h) {
+        const Aim::Outcome o = aim.Land(force, groundY);
+        const Vec3 at = seen((h + 1) * frame + aim.fireDelay + o.seconds) + off;
+        return std::pair{Flat(o.point, at), Flat(at, from) > o.reach + FLAT_EPSILON};
+    };
+    float force = NextCharge(aim.force, aim.step, aim.max, step);
+    int best = 1;
+    for (; best < longest; ++best) {
+        const float next = NextCharge(force, aim.step, aim.max, step);
+        if (best >= shortest) {
+            const auto [missNow, beyond] = missAfter(force, best);
+            const bool waitAtMax = force >= aim.max && aim.holdAtMax && beyond;
+            if (!waitAtMax && (force >= aim.max || missNow <= missAfter(next, best + 1).first)) break;
+        }
+        force = next;
+    }
+    Press();
     if (!holding_) return;
+    releaseAt_ = now + std::max<double>(aim.minHold, best * step + model_.HoldError());
+}
+
+void AutoplayBot::WorkChargeBlind() {
+    const double now = Now();
+    if (holding_) {
+        heldSeconds_ += engine_.GetWorld().Time().UnscaledDeltaTime();
+        if (now >= releaseAt_) Release();
+        return;
+    }
+    if (pressAt_ < 0) pressAt_ = now + model_.BlindWait();
+    if (now < pressAt_) return;
+    Press();
+    if (holding_) releaseAt_ = now + model_.BlindHold();
+}
+
+// The target's pace, from its moves between frames (scaled time); gives a frame of
+// game time as the target lives it (shorter in slow motion; a real frame while the
+// game stands still).
+float AutoplayBot::Track(const SceneObject& target) {
+    const platform::GameTime& time = engine_.GetWorld().Time();
+    const float dt = time.DeltaTime();
+    const float realFrame = time.UnscaledDeltaTime();
+    if (dt > 0) {
+        const Vec3 v = (target.Position() - targetLast_) / dt;
+        const float keep = platform::KeepOverFrame(PACE_KEEP_PER_SIXTIETH, realFrame);
+        targetVelocity_ = targetVelocity_ * keep + Vec3(v.x, 0, v.z) * (1.0f - keep);
+    }
+    targetLast_ = target.Position();
+    return dt > 0 ? dt : realFrame;
+}
+
+double AutoplayBot::Now() const { return engine_.GetWorld().Time().UnscaledTimeSeconds(); }
+
+void AutoplayBot::Release() {
+    if (!holding_) {
+        pressAt_ = -1;  // the chance is gone (no target, nothing to throw): seen afresh later
+        return;
+    }
     if (auto* input = engine_.Get<platform::Input>()) input->InjectRelease();
     if (releaseFrame_ < 0 && phase_ == Phase::Playing) releaseFrame_ = engine_.GetWorld().Time().FrameCount();
     holding_ = false;
@@ -371,7 +462,7 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
     }
     if (best && target_.Get() != best) {
         target_ = best->Self();
-        SeeTarget(*best);
+        targetLast_ = best->Position();
         targetVelocity_ = Vec3(0);
     }
     return best;
@@ -398,12 +489,6 @@ SceneObject* AutoplayBot::CannonThreat(const Cannon& cannon) const {
     return best;
 }
 
-void AutoplayBot::SeeTarget(const SceneObject& target) {
-    const platform::GameTime& time = engine_.GetWorld().Time();
-    targetLast_ = target.Position();
-    targetSeen_ = {time.TimeSeconds(), time.UnscaledTimeSeconds()};
-}
-
 Vec3 AutoplayBot::Lead(SceneObject& target, float seconds) const {
     return target.Position() + targetVelocity_ * seconds;
 }
@@ -428,6 +513,7 @@ void AutoplayBot::AfterSceneLoad() {
     phase_ = Phase::Menu;
     holding_ = false;
     heldSeconds_ = 0;
+    pressAt_ = releaseAt_ = -1;
     target_ = {};
     targetVelocity_ = Vec3(0);
     playFrame_ = pressFrame_ = releaseFrame_ = burstFrame_ = -1;
@@ -451,6 +537,7 @@ void AutoplayBot::AddToReport(nlohmann::json& report) {
     for (const LevelRecord& r : levels_) add(r);
     if (current_) add(*current_);
     report["autoplay"] = levels;
+    report["autoplaySkill"] = std::string(PlayerModel::Name(model_.Kind()));
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/tools/player_model.h"
 #include "platform/app/system.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -39,8 +40,9 @@ class Cannon;
 
 class AutoplayBot : public platform::System {
 public:
-    // Plays only when `enabled` (--autoplay); SetEnabled switches it later.
-    AutoplayBot(platform::Engine& engine, bool enabled);
+    // Plays only when `enabled` (--autoplay); SetEnabled switches it later. `skill`
+    // gives the bot a person's limits (PlayerModel), drawn from the engine's seed.
+    AutoplayBot(platform::Engine& engine, bool enabled, Skill skill = Skill::Perfect);
     ~AutoplayBot() override;
 
     struct LevelRecord {
@@ -64,6 +66,9 @@ public:
     void SetTouches(bool on) { touches_ = on; }
     // Asks the engine to quit once a full round of the build has been won (the CLI's runs).
     void SetQuitAfterRound(bool on) { quitAfterRound_ = on; }
+    // Plays from now on with this skill, its errors drawn from `seed`.
+    void SetSkill(Skill skill, uint64_t seed) { model_ = PlayerModel(skill, seed); }
+    Skill PlaysAs() const { return model_.Kind(); }
 
     const std::vector<LevelRecord>& Levels() const { return levels_; }
     // The outcome of the level being played now, if it has one.
@@ -86,12 +91,19 @@ private:
     void FireCannon();
     // Press, hold or let go toward a target, with the launcher's rule and flight.
     void WorkCharge(const Aim& aim);
+    // The same as a person with the model's limits: a late press, a hold planned once
+    // and let go off the ideal moment.
+    void WorkChargeAsPerson(const Aim& aim);
+    // The random player: presses now and then and holds for a random while.
+    void WorkChargeBlind();
+    void Press();
     void Release();
     std::optional<platform::Vec2> FreeScreenPoint() const;
     platform::SceneObject* Target(platform::Vec3 from);
     platform::SceneObject* CannonThreat(const Cannon& cannon) const;
     platform::Vec3 Lead(platform::SceneObject& target, float seconds) const;
-    void SeeTarget(const platform::SceneObject& target);  // notes where and when the target was seen
+    double Now() const;
+    float Track(const platform::SceneObject& target);
     void Finish(const std::string& outcome);
     LevelRecord Record(const std::string& outcome) const;
 
@@ -108,16 +120,16 @@ private:
     size_t outcomesAtLoad_ = 0;  // LevelOutcomes entries when the scene came in
     platform::Ref<platform::SceneObject> target_;
     std::vector<std::pair<platform::Vec3, platform::Vec3>> launches_;  // this frame's throw points
-    platform::Vec3 targetLast_{0};  // where the target stood when the bot last looked
-    struct {
-        double scaled = 0, real = 0;
-    } targetSeen_;  // ... and when (the clocks' seconds)
+    platform::Vec3 targetLast_{0};
     platform::Vec3 targetVelocity_{0};
     int64_t playFrame_ = -1;
     int64_t pressFrame_ = -1;
     int64_t releaseFrame_ = -1;
     int64_t burstFrame_ = -1;
     int64_t burstsAtPlay_ = 0;
+    PlayerModel model_;
+    double pressAt_ = -1;    // a person's press to come (unscaled seconds), -1 for none
+    double releaseAt_ = -1;  // a person's let-go to come
     std::optional<LevelRecord> current_;
     std::vector<LevelRecord> levels_;
 };

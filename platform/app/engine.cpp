@@ -90,12 +90,13 @@ bool Engine::LoadStartScene() {
     if (!config_.scene.empty()) {
         err = scenes_->LoadPathNow(config_.scene);
     } else {
-        const int index = config_.level >= 0 ? config_.level : 0;
         if (scenes_->SceneCountInBuild() == 0) {
             Log::Error("the build has no scenes (assets/build.json)");
             return false;
         }
-        err = scenes_->LoadNow(index);
+        // A level past the build's end plays the scene the build repeats there.
+        const int index = config_.level >= 0 ? scenes_->BuildIndexAt(config_.level) : 0;
+        err = scenes_->LoadNow(index < 0 ? config_.level : index);
     }
     if (err) {
         Log::Error(err->what());

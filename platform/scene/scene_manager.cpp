@@ -17,6 +17,7 @@ SceneManager::~SceneManager() {
 
 void SceneManager::LoadBuildList() {
     build_.clear();
+    repeatFrom_ = -1;
     std::error_code ec;
     if (!fs::is_regular_file(Assets::Root() / "build.json", ec)) return;
     const Json j = Assets::ParseJsonFile(Assets::Root() / "build.json", "build.json");
@@ -28,6 +29,20 @@ void SceneManager::LoadBuildList() {
         if (!s.is_string()) throw SceneError("build.json", "/scenes/" + std::to_string(i), "expected a scene path");
         build_.push_back(s.get<std::string>());
     }
+    if (j.contains("repeatFrom")) {
+        const Json& r = j["repeatFrom"];
+        if (!r.is_number_integer() || r.get<int64_t>() < 0 || r.get<int64_t>() >= static_cast<int64_t>(build_.size()))
+            throw SceneError("build.json", "/repeatFrom", "expected the build index of one of its scenes");
+        repeatFrom_ = r.get<int>();
+    }
+}
+
+int SceneManager::BuildIndexAt(int position) const {
+    const int count = SceneCountInBuild();
+    if (position < 0) return -1;
+    if (position < count) return position;
+    if (repeatFrom_ < 0) return -1;
+    return repeatFrom_ + (position - count) % (count - repeatFrom_);
 }
 
 SceneDesc SceneManager::Parse(const std::string& path) {

@@ -29,6 +29,13 @@ public:
     void LoadBuildList();
     const std::vector<std::string>& BuildList() const { return build_; }
     int SceneCountInBuild() const { return static_cast<int>(build_.size()); }
+    // Where the build goes on after its last scene: build.json's "repeatFrom", a build
+    // index; -1 when the build names none (it then starts over at its first scene).
+    int RepeatFrom() const { return repeatFrom_; }
+    // The build index that plays at `position` of the build's endless order: the scene
+    // itself inside the build, past its end the scenes from RepeatFrom() on, over and
+    // over. -1 for a negative position, or one past the end of a build without a repeat.
+    int BuildIndexAt(int position) const;
     // Build index of the active scene; -1 for a scene loaded by path that is not in the build.
     int ActiveBuildIndex() const { return activeIndex_; }
     const std::string& ActiveScenePath() const { return activePath_; }
@@ -69,6 +76,7 @@ private:
 
     World& world_;
     std::vector<std::string> build_;
+    int repeatFrom_ = -1;
     int activeIndex_ = -1;
     std::string activePath_;
     int loads_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 #include "support/run_blastline.h"
 
@@ -142,5 +143,62 @@ INSTANTIATE_TEST_SUITE_P(
         n = n.substr(n.find('/') + 1);
         return n.substr(0, n.find('.'));
     });
+
+}  // namespace
+
+namespace {
+
+// A data folder of the test's own, so that runs of the shipped game keep no save of the user's.
+std::string OwnData(const std::string& name) {
+    return "--data-dir " + ::testing::TempDir() + "blastline-cli-" + name + "-" + std::to_string(::getpid()) + " ";
+}
+
+nlohmann::json ReportOf(const std::string& args) {
+    const Result r = RunGame(args + " --report json --mute");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return nlohmann::json::parse(LastLine(r.out), nullptr, false);
+}
+
+// The bot with a person's limits: the same seed plays the same game, another seed
+// another one, and the report says who played.
+TEST(Cli, ThePlayerModelPlaysTheSameGameForTheSameSeed) {
+    const std::string run = "--headless --level 1 --autoplay --skill new --frames 1500 ";
+    const auto a = ReportOf(run + OwnData("a") + "--seed 4");
+    const auto b = ReportOf(run + OwnData("b") + "--seed 4");
+    const auto c = ReportOf(run + OwnData("c") + "--seed 5");
+    ASSERT_TRUE(a.is_object() && b.is_object() && c.is_object());
+    EXPECT_EQ(a["autoplaySkill"], "new");
+    ASSERT_TRUE(a["autoplay"].is_array() && !a["autoplay"].empty()) << a.dump();
+    EXPECT_EQ(a["autoplay"], b["autoplay"]);
+    EXPECT_EQ(a["levels"], b["levels"]);
+    EXPECT_NE(a["autoplay"], c["autoplay"]);
+    const Result bad = RunGame("--headless --autoplay --skill expert --frames 3");
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_THAT(bad.out, ::testing::HasSubstr("--skill"));
+}
+
+// Levels past the build's scenes: --level names the place in the campaign (0 = LEVEL 1),
+// and a place past the last scene plays the scene the build repeats there, counting on.
+struct PlaceRun {
+    int level;
+    int buildIndex;
+    const char* analytics;  // the level's name once Play is tapped
+};
+[[maybe_unused]] static void PrintTo(const PlaceRun& c, std::ostream* os) { *os << "--level " << c.level; }
+class LevelPlace : public ::testing::TestWithParam<PlaceRun> {};
+
+TEST_P(LevelPlace, PlaysTheSceneOfThatPlaceUnderItsOwnNumber) {
+    const PlaceRun& c = GetParam();
+    const auto report = ReportOf("--headless --autoplay --frames 120 " + OwnData("place") + "--level " +
+                                 std::to_string(c.level));
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["buildIndex"], c.buildIndex);
+    ASSERT_TRUE(report["analytics"].is_array() && !report["analytics"].empty()) << report.dump();
+    EXPECT_EQ(report["analytics"][0][1], c.analytics);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlace,
+                         ::testing::Values(PlaceRun{56, 56, "Level_57"}, PlaceRun{220, 60, "Level_221"},
+                                           PlaceRun{300, 140, "Level_301"}));
 
 }  // namespace

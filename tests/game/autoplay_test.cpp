@@ -91,7 +91,7 @@ TEST(AutoplayLevels, EveryLevelIsLostWhenNobodyTouchesTheScreenAfterPlay) {
 }
 
 // From the first level on, through the fades, the bot wins the whole build in
-// order and is back at the first level.
+// order and goes on where the build repeats.
 TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
     const auto build = BuildList();
     double budget = MENU_SECONDS * static_cast<double>(build.size());
@@ -111,8 +111,9 @@ TEST(AutoplayLevels, BotPlaysTheBuildRoundLevelAfterLevel) {
         EXPECT_EQ(played[i].buildIndex, static_cast<int>(i)) << trail;
         EXPECT_EQ(played[i].outcome, "won") << build[i] << ";" << trail;
     }
-    // A run with no frame limit ends once the round is won, with every coin stored.
-    EXPECT_EQ(run.engine->Scenes().ActiveBuildIndex(), 0);
+    // A run with no frame limit ends once the round is won, with every coin stored; the
+    // campaign goes on with the levels the build repeats, all of them proven above.
+    EXPECT_EQ(run.engine->Scenes().ActiveBuildIndex(), std::max(0, run.engine->Scenes().RepeatFrom()));
     EXPECT_TRUE(run.engine->QuitRequested());
     run.engine->Quit();
     const auto report = run.engine->Report();

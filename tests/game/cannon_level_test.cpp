@@ -118,7 +118,7 @@ TEST(CannonLevel, NobodyShootingLosesToTheSwordAndRestartsTheLevel) {
     EXPECT_EQ(run.BuildIndex(), DUEL_LEVEL);
     ASSERT_NE(Boss::Instance(), nullptr);
     EXPECT_EQ(Boss::Instance()->bossState, BossState::Idle);
-    EXPECT_EQ(Boss::Instance()->health, 100);
+    EXPECT_EQ(Boss::Instance()->health, Boss::Instance()->maxHealth);
     EXPECT_FALSE(Cannon::Instance()->destroyed);
 }
 

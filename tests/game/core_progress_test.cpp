@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
+#include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
 #include "game/presentation/ui_fade_controller.h"
+#include "platform/services/analytics.h"
 #include "platform/services/log.h"
 #include "platform/services/save_store.h"
 #include "tests/game/core_run.h"
@@ -67,7 +71,7 @@ TEST(Progress, EnteringAnyLevelOfTheBuildAddsToTheCoins) {
         TempDir probe;
         levels = GameRun(Launch(probe)).Engine().Scenes().SceneCountInBuild();
     }
-    ASSERT_EQ(levels, 20);
+    ASSERT_GE(levels, 20);
     for (int level = 0; level < levels; ++level) {
         SCOPED_TRACE("build index " + std::to_string(level));
         TempDir data;
@@ -183,5 +187,59 @@ TEST(Progress, AStartSceneOutsideTheBuildPlaysAgainOnRestartAndLeavesTheSavedLev
     EXPECT_EQ(Read(data.Path()).level, 7);
     EXPECT_EQ(Read(data.Path()).coins, 737);
 }
+
+}  // namespace game_test
+
+namespace game_test {
+
+// The campaign goes on past its last scene: the place played is what the store keeps
+// (the same key, an int), the menu and analytics count on, and the scene played there
+// is one of those the build repeats. A store written before the build grew reads as it
+// did: its saved index is the same level.
+struct PlaceCase {
+    int saved;        // the stored level entry at launch
+    int played;       // the build index the launch plays
+    int shown;        // the level number on the menu
+    int afterWin;     // the stored entry once the level is won
+    int nextPlayed;   // and the build index played next
+    int nextShown;
+};
+[[maybe_unused]] static void PrintTo(const PlaceCase& c, std::ostream* os) { *os << "saved " << c.saved; }
+class CampaignPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(CampaignPlace, TheStoredPlaceIsPlayedShownAndCountedOn) {
+    const PlaceCase& c = GetParam();
+    TempDir data;
+    Seed(data.Path(), {40, c.saved});
+    GameRun run(Launch(data));
+    run.Frames(120);
+    const int count = run.Engine().Scenes().SceneCountInBuild();
+    ASSERT_EQ(run.BuildIndex(), c.played) << "a build of " << count << " scenes";
+    ASSERT_NE(game::LevelManager::Instance(), nullptr);
+    EXPECT_EQ(game::LevelManager::Instance()->Level, c.shown);
+    game::Gamemanager::Instance()->AnalyticsLevelStart();
+    EXPECT_EQ(run.World().Service<platform::Analytics>()->Events().back().name, "Level_" + std::to_string(c.shown));
+    // A quit while playing keeps the place, not the build index of the scene.
+    game::LevelManager::Instance()->SaveLevel();
+    EXPECT_EQ(Read(data.Path()).level, c.saved);
+
+    game::UiFadeController::Instance()->LevelChanger(false);
+    EXPECT_EQ(Read(data.Path()).level, c.afterWin);
+    run.FinishLoad();
+    run.Frames(120);
+    EXPECT_EQ(run.BuildIndex(), c.nextPlayed);
+    EXPECT_EQ(game::LevelManager::Instance()->Level, c.nextShown);
+    EXPECT_EQ(Read(data.Path()).level, c.afterWin);
+}
+
+// The shipped build: 220 levels, and from level 221 on levels 61-220 again.
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, CampaignPlace,
+    ::testing::Values(PlaceCase{5, 5, 6, 6, 6, 7},              // a store of today: the same level
+                      PlaceCase{19, 19, 20, 20, 20, 21},        // today's last level goes on to LEVEL 21
+                      PlaceCase{56, 56, 57, 57, 57, 58},        // a generated level
+                      PlaceCase{219, 219, 220, 220, 60, 221},   // the build's last goes on, still counting
+                      PlaceCase{379, 219, 380, 380, 60, 381},   // the second time round
+                      PlaceCase{300, 140, 301, 301, 141, 302}));
 
 }  // namespace game_test
