@@ -50,7 +50,11 @@ def target_rate(n):
 
 
 def rate_band(n):
-    """The rates a level is served with: near its target, never below about a third."""
+    """The rates a level is served with: near its target, never below about a third. A
+    bonus road is a breather that pays: a practised player wins it more often than not
+    (a new one may still lose it: its crates end the run)."""
+    if kind_of(n) == "bonus":
+        return 0.5, 1.0
     t = target_rate(n)
     return max(0.3, t - 0.2), min(1.0, t + 0.25)
 

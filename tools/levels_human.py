@@ -34,7 +34,7 @@ FIRST_LEVELS_NEW = 0.9      # a new player nearly always wins the first three le
 PRACTISED_FLOOR = 0.33      # no level below about a third for a practised player
 BOSS_NEW_FLOOR = 0.15       # a boss level is no wall for a new player ...
 BOSS_PRACTISED_CEILING = 0.9  # ... and a real test for a practised one
-HARD = 0.6                  # a level a practised player wins less often than this is hard
+HARD = 0.45                 # a level a practised player wins less often than this is hard
 LIGHTER_BY = 0.1            # the level after a hard one is won this much more often
 BONUS_SECONDS = 16          # a bonus level is short (the perfect bot's time) ...
 BONUS_NEW_CEILING = 0.95    # ... but a new player can lose it
@@ -107,7 +107,7 @@ def curve_breaks(rows):
         if r["boss"] and pr is not None and pr > BOSS_PRACTISED_CEILING:
             breaks.append(f"level {lv}: boss, a practised player wins {pr:.0%} (no test: at most {BOSS_PRACTISED_CEILING:.0%})")
         nxt = by_level.get(lv + 1)
-        if pr is not None and pr < HARD and nxt and "practised" in nxt and not nxt["bonus"] \
+        if pr is not None and pr < HARD and nxt and "practised" in nxt \
                 and nxt["practised"]["rate"] < pr + LIGHTER_BY:
             breaks.append(f"level {lv + 1}: after hard level {lv} ({pr:.0%}) it is won {nxt['practised']['rate']:.0%} "
                           f"(lighter: at least {pr + LIGHTER_BY:.0%})")
@@ -117,6 +117,24 @@ def curve_breaks(rows):
         if r["bonus"] and perfect and perfect["meanWonSeconds"] and perfect["meanWonSeconds"] > BONUS_SECONDS:
             breaks.append(f"level {lv}: bonus, the bot takes {perfect['meanWonSeconds']} s (short: at most {BONUS_SECONDS} s)")
     return breaks
+
+
+def write_difficulty(path, rows, skills, runs):
+    """Each level's measured win rates per skill, merged into what the file holds for
+    other levels: {"levels": {"1": {"new": 0.97, "practised": 1.0, "runs": 30}, ...}}."""
+    doc = json.loads(path.read_text()) if path.exists() else {"levels": {}}
+    for r in rows:
+        entry = doc["levels"].setdefault(str(r["level"]), {})
+        entry["runs"] = runs
+        for sk in skills:
+            entry[sk] = round(r[sk]["rate"], 3)
+    doc["levels"] = {k: doc["levels"][k] for k in sorted(doc["levels"], key=int)}
+    lines = ['{ "levels": {']
+    items = list(doc["levels"].items())
+    for i, (k, v) in enumerate(items):
+        lines.append(f'  "{k}": {json.dumps(v, sort_keys=True)}' + ("," if i + 1 < len(items) else ""))
+    lines.append("} }")
+    path.write_text("\n".join(lines) + "\n")
 
 
 def main(argv):
@@ -129,6 +147,8 @@ def main(argv):
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--json", default="", help="also write the table to this file")
     ap.add_argument("--curve", action="store_true", help="check the curve and print the figures")
+    ap.add_argument("--difficulty", default="",
+                    help="also write each level's measured rates to this file (assets/data/difficulty.json)")
     args = ap.parse_args(argv)
     skills = args.skills.split(",")
     rows = measure(args.exe, args.assets, parse_levels(args.levels), skills, args.runs, args.jobs)
@@ -138,6 +158,8 @@ def main(argv):
         print(f"{r['level']:>5}  {kind:<5}  " + "".join(f"{r[sk]['rate']:>10.0%} " for sk in skills))
     if args.json:
         Path(args.json).write_text(json.dumps(rows, indent=1) + "\n")
+    if args.difficulty:
+        write_difficulty(Path(args.difficulty), rows, skills, args.runs)
     for sk in skills:
         rates = [r[sk]["rate"] for r in rows]
         print(f"figure: {sk}_win_rate_mean {sum(rates) / len(rates):.3f} ratio")

@@ -49,7 +49,7 @@ def write_scene(lv):
     path.write_text(levels.dump(levels.scene(lv)))
 
 
-def prove(exe, assets, n, tries, start):
+def prove(exe, assets, n, tries, start, at_least=0.0):
     """The first variant from `start` on that passes, or None."""
     for v in range(start, start + tries):
         lv = levels_endless.level(n, v)
@@ -63,7 +63,7 @@ def prove(exe, assets, n, tries, start):
             continue
         rate = sum(play_as(exe, assets, n, "practised", k)[0] == "won" for k in range(1, MODEL_RUNS + 1)) / MODEL_RUNS
         low, high = levels_endless.rate_band(n)
-        if low <= rate <= high:
+        if max(low, at_least) <= rate <= high:
             return v, seconds, rate
     return None, None, None
 
@@ -75,12 +75,18 @@ def main(argv):
     ap.add_argument("--levels", default=f"{levels_endless.FIRST}-{levels_endless.LAST}")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--tries", type=int, default=12)
+    ap.add_argument("--at-least", type=float, default=0.0,
+                    help="a practised player's rate the levels must reach (a lighter level after a hard one)")
+    ap.add_argument("--next", action="store_true", help="start from the variant after the chosen one")
     args = ap.parse_args(argv)
-    a, _, b = args.levels.partition("-")
-    wanted = range(int(a), int(b or a) + 1)
+    wanted = []
+    for part in args.levels.split(","):
+        a, _, b = part.partition("-")
+        wanted += list(range(int(a), int(b or a) + 1))
     chosen = levels_endless.variants()
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = list(pool.map(lambda n: prove(args.exe, args.assets, n, args.tries, chosen.get(n, 0)), wanted))
+        results = list(pool.map(lambda n: prove(args.exe, args.assets, n, args.tries,
+                                                chosen.get(n, 0) + (1 if args.next else 0), args.at_least), wanted))
     failed = []
     for n, (v, seconds, rate) in zip(wanted, results):
         if v is None:
