@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Proves the levels past 20 before they ship: each must be won by the perfect bot
-(--autoplay, with each of a few seeds of the game's draws), lost by a player who taps
+(--autoplay, with each of a few seeds of the game's draws and at every frame rate
+the suite plays), lost by a player who taps
 Play and never touches the screen again, and won by the practised player model about
 as often as the curve wants at its place (levels_endless.target_rate). A level that
 fails gets its next variant from tools/levels_endless.py, until one passes; the chosen
@@ -30,13 +31,17 @@ MODEL_RUNS = 10
 MENU_FRAMES = 180
 
 
-SEEDS = (1, 2, 3)  # the game's own draws (a boss's swing, the crowd's moves) must not decide it
+# The game's own draws (a boss's swing, the crowd's moves) must not decide it, nor the
+# screen's rate: each seed at 60 fps, and the first at every rate the suite plays.
+SEEDS = (1, 2, 3)
+RATES = (30, 120, 144)
 
 
-def bot_wins(exe, assets, index, seconds=60, seed=1):
+def bot_wins(exe, assets, index, seconds=60, seed=1, fps=60):
     with tempfile.TemporaryDirectory(prefix="blastline-prove-") as tmp:
+        frames = (MENU_FRAMES + seconds * 60) * fps // 60
         cmd = [exe, "--headless", "--assets", str(assets), "--level", str(index), "--autoplay", "--seed", str(seed),
-               "--frames", str(MENU_FRAMES + seconds * 60), "--data-dir", tmp, "--report", "json", "--mute"]
+               "--fps", str(fps), "--frames", str(frames), "--data-dir", tmp, "--report", "json", "--mute"]
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
         out = subprocess.run(cmd, capture_output=True, text=True, env=env, timeout=300).stdout
     lines = [line for line in out.splitlines() if line.startswith("{")]
@@ -55,6 +60,7 @@ def prove(exe, assets, n, tries, start, at_least=0.0):
         lv = levels_endless.level(n, v)
         write_scene(lv)
         runs = [bot_wins(exe, assets, n - 1, seed=s) for s in SEEDS]
+        runs += [bot_wins(exe, assets, n - 1, fps=f) for f in RATES if all(won for won, _ in runs)]
         if not all(won for won, _ in runs):
             continue
         seconds = max(t for _, t in runs)

@@ -109,6 +109,9 @@ void AutoplayBot::EndFrame() {
                 if (report && report->Bursts() > burstsAtPlay_) burstFrame_ = engine_.GetWorld().Time().FrameCount();
             }
             WatchOutcome();
+            // The next frame is a hit pause's: the game stands still, and so does the finger,
+            // so the bot plays the same game as without the pause, only later.
+            if (engine_.GetWorld().Time().HeldSeconds() > 0) break;
             if (phase_ == Phase::Playing && touches_) Play();
             break;
         case Phase::Done:
@@ -246,7 +249,7 @@ void AutoplayBot::FireCannon() {
     aim.holdAtMax = true;
     if (target_.Get() != aim.target) {
         target_ = aim.target->Self();
-        targetLast_ = aim.target->Position();
+        SeeTarget(*aim.target);
         targetVelocity_ = Vec3(0);
     }
     WorkCharge(aim);
@@ -392,13 +395,23 @@ float AutoplayBot::Track(const SceneObject& target) {
     const platform::GameTime& time = engine_.GetWorld().Time();
     const float dt = time.DeltaTime();
     const float realFrame = time.UnscaledDeltaTime();
-    if (dt > 0) {
-        const Vec3 v = (target.Position() - targetLast_) / dt;
-        const float keep = platform::KeepOverFrame(PACE_KEEP_PER_SIXTIETH, realFrame);
+    // The pace from the target's move since the bot last looked: the frame before, or
+    // a throw's reload ago.
+    const double since = time.TimeSeconds() - targetSeen_.scaled;
+    if (since > 0) {
+        const Vec3 v = (target.Position() - targetLast_) / static_cast<float>(since);
+        const float keep = platform::KeepOverFrame(
+            PACE_KEEP_PER_SIXTIETH, static_cast<float>(time.UnscaledTimeSeconds() - targetSeen_.real));
         targetVelocity_ = targetVelocity_ * keep + Vec3(v.x, 0, v.z) * (1.0f - keep);
     }
-    targetLast_ = target.Position();
+    SeeTarget(target);
     return dt > 0 ? dt : realFrame;
+}
+
+void AutoplayBot::SeeTarget(const SceneObject& target) {
+    const platform::GameTime& time = engine_.GetWorld().Time();
+    targetLast_ = target.Position();
+    targetSeen_ = {time.TimeSeconds(), time.UnscaledTimeSeconds()};
 }
 
 double AutoplayBot::Now() const { return engine_.GetWorld().Time().UnscaledTimeSeconds(); }
@@ -462,7 +475,7 @@ SceneObject* AutoplayBot::Target(Vec3 from) {
     }
     if (best && target_.Get() != best) {
         target_ = best->Self();
-        targetLast_ = best->Position();
+        SeeTarget(*best);
         targetVelocity_ = Vec3(0);
     }
     return best;

@@ -104,6 +104,7 @@ private:
     platform::Vec3 Lead(platform::SceneObject& target, float seconds) const;
     double Now() const;
     float Track(const platform::SceneObject& target);
+    void SeeTarget(const platform::SceneObject& target);  // notes where and when the target was seen
     void Finish(const std::string& outcome);
     LevelRecord Record(const std::string& outcome) const;
 
@@ -120,7 +121,10 @@ private:
     size_t outcomesAtLoad_ = 0;  // LevelOutcomes entries when the scene came in
     platform::Ref<platform::SceneObject> target_;
     std::vector<std::pair<platform::Vec3, platform::Vec3>> launches_;  // this frame's throw points
-    platform::Vec3 targetLast_{0};
+    platform::Vec3 targetLast_{0};  // where the target stood when the bot last looked
+    struct {
+        double scaled = 0, real = 0;
+    } targetSeen_;  // ... and when (the clocks' seconds)
     platform::Vec3 targetVelocity_{0};
     int64_t playFrame_ = -1;
     int64_t pressFrame_ = -1;
