@@ -61,26 +61,29 @@ async function firstFrames(network) {
     const page = await phonePage(chromium.browser);
     if (network) await page.emulateNetworkConditions(network);
     const r = await openGame(page, server.url);
+    r.times = await page.evaluate(() => window.blastline.times);
     if (!r.error && i === 0 && !network) {
       await page.waitForFunction('window.blastline.offline === "ready"', { timeout: 30000 }).catch(() => {});
       received = await receivedBytes(chromium.browser, page);
     }
     await chromium.close();
     if (r.error) throw new Error(r.error);
-    firsts.push(r.ms);
+    firsts.push(r);
   }
-  firsts.sort((a, b) => a - b);
-  return { ms: firsts[1], all: firsts, received };
+  firsts.sort((a, b) => a.ms - b.ms);
+  return { ms: firsts[1].ms, all: firsts.map((f) => f.ms), times: firsts[1].times, received };
 }
 
 const server = await serve(repo, webDir);
 try {
   const loopback = await firstFrames(null);
   figure('web_download_mb', (loopback.received / 1e6).toFixed(2), 'MB');
-  console.log(`first frames: ${loopback.all.map((m) => m.toFixed(0)).join(', ')} ms`);
+  console.log(`first frames: ${loopback.all.map((m) => m.toFixed(0)).join(', ')} ms; the median's steps (ms from the ` +
+              `page's start): ${JSON.stringify(loopback.times)}`);
   figure('web_first_frame_ms', loopback.ms.toFixed(0), 'ms');
   const slow = await firstFrames({ download: 10e6 / 8, upload: 5e6 / 8, latency: 70 });
-  console.log(`first frames at 10 Mbps, 70 ms: ${slow.all.map((m) => m.toFixed(0)).join(', ')} ms`);
+  console.log(`first frames at 10 Mbps, 70 ms: ${slow.all.map((m) => m.toFixed(0)).join(', ')} ms; ` +
+              `the median's steps: ${JSON.stringify(slow.times)}`);
   figure('web_first_frame_10mbps_ms', slow.ms.toFixed(0), 'ms');
 
   const chromium = await launch(puppeteer);
