@@ -25,7 +25,8 @@
 // use: bombs and cannon balls an ExplosiveItem with a Body, tagged "Grenade"; the
 // floating number a PopupEffect; the splash a WaterSplash; the burst, confetti, coin
 // and hit effects a ParticleBurst; the landing marker something drawn that is no
-// bomb. So two pools whose templates are swapped fail the check.
+// bomb. So two pools whose templates are swapped fail the check. Every AudioManager's
+// sound table has a clip for every sound of SOUND_NAMES.
 // Scenes with none of the game's actors (engine showcases, test scenes) get only
 // the strict load.
 

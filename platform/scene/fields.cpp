@@ -105,7 +105,9 @@ int ReadEnumValue(const Json& j, const char* const* names, size_t count, const R
         for (size_t i = 0; i < count; ++i) {
             if (s == names[i]) return static_cast<int>(i);
         }
-        ctx.Fail("unknown value \"" + s + "\"");
+        std::string known;
+        for (size_t i = 0; i < count; ++i) known += (i ? ", " : "") + std::string(names[i]);
+        ctx.Fail("unknown value \"" + s + "\"" + (count ? "; one of " + known : std::string()));
     }
     ctx.Fail(std::string("expected a name or a number, found ") + JsonTypeName(j));
 }

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenValue{"NegativePoolSize", "templates/core/object_pooler.json", "/components/0/pools/3/amount", "-1",
                     "must be at least 0, found -1", ""},
         BrokenValue{"UnknownPool", "templates/core/object_pooler.json", "/components/0/pools/3/pool", R"("splash")",
-                    "unknown value \"splash\"", ""},
+                    "unknown value \"splash\"; one of explosive, explosion, popup, water_splash, cannon_ball, "
+                    "landing_marker, confetti, coin_burst, hit_effect",
+                    ""},
         BrokenValue{"TwicePool", "templates/core/object_pooler.json", "/components/0/pools/3/pool", R"("popup")",
                     "the pool \"popup\" is listed twice", "/components/0/pools/3"},
         BrokenValue{"MissingPoolTemplate", "templates/core/object_pooler.json", "/components/0/pools/4/objectTemplate",
