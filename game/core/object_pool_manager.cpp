@@ -22,12 +22,17 @@ void ObjectPoolManager::Describe(platform::FieldTable<ObjectPoolManager>& t) {
         .Field("objectTemplate", &ObjectPoolManager::objectTemplate)
         .Field("amount", &ObjectPoolManager::amount, platform::AtLeast(0))
         .Check([](const ObjectPoolManager& m) -> std::optional<platform::FieldProblem> {
-            for (size_t i = 0; i < m.pools.size(); ++i)
+            for (size_t i = 0; i < m.pools.size(); ++i) {
+                const PoolEntry& e = m.pools[i];
+                const auto problem = [&](const std::string& what) {
+                    return platform::FieldProblem{"pools", static_cast<int>(i), what};
+                };
+                if (PoolOf(e.pool) < 0) return problem("name the entry's pool (\"pool\": \"explosive\")");
+                const std::string pool = std::string("the pool \"") + PoolId::NAMES[PoolOf(e.pool)] + "\"";
+                if (!e.objectTemplate) return problem(pool + " needs its objectTemplate");
                 for (size_t j = 0; j < i; ++j)
-                    if (m.pools[j].pool == m.pools[i].pool)
-                        return platform::FieldProblem{"pools", static_cast<int>(i),
-                                                      std::string("the pool \"") + PoolId::NAMES[PoolOf(m.pools[i].pool)] +
-                                                          "\" is listed twice"};
+                    if (m.pools[j].pool == e.pool) return problem(pool + " is listed twice");
+            }
             if (!m.pools.empty() && !(m.objectTemplate.empty() && m.amount.empty()))
                 return platform::FieldProblem{"pools", -1,
                                               "the pools by name, or objectTemplate and amount by id, not both"};

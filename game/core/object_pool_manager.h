@@ -32,7 +32,7 @@ namespace game {
 
 // One pool of the manager's template: the pool by name, what it holds and how many.
 struct PoolEntry {
-    PoolName pool{};
+    PoolName pool = PoolNamed(-1);  // none until the entry names one
     platform::TemplateRef objectTemplate;
     int amount = 0;
     static void Describe(platform::FieldTable<PoolEntry>& t);
