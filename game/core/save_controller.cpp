@@ -47,28 +47,28 @@ void SaveController::OnCreate() {
 platform::SaveStore* SaveController::Store() const { return GetWorld().Service<platform::SaveStore>(); }
 
 int SaveController::getInt(const std::string& tag) const {
-    const std::string key = Key(tag);
+    const std::string& key = Key(tag);
     return LoadOr<int>(Store(), key, -1, [&](platform::SaveStore& s) { return static_cast<int>(s.GetInt(key)); });
 }
 
 float SaveController::getFloat(const std::string& tag) const {
-    const std::string key = Key(tag);
+    const std::string& key = Key(tag);
     return LoadOr<float>(Store(), key, -1.0f, [&](platform::SaveStore& s) { return s.GetFloat(key); });
 }
 
 bool SaveController::getBool(const std::string& tag) const {
-    const std::string key = Key(tag);
+    const std::string& key = Key(tag);
     return LoadOr<bool>(Store(), key, false, [&](platform::SaveStore& s) { return s.GetBool(key); });
 }
 
 std::optional<std::string> SaveController::getString(const std::string& tag) const {
-    const std::string key = Key(tag);
+    const std::string& key = Key(tag);
     return LoadOr<std::optional<std::string>>(Store(), key, std::nullopt,
                                               [&](platform::SaveStore& s) { return s.GetString(key); });
 }
 
 std::optional<std::map<int, bool>> SaveController::getDicIntBool(const std::string& tag) const {
-    const std::string key = Key(tag);
+    const std::string& key = Key(tag);
     return LoadOr<std::optional<std::map<int, bool>>>(Store(), key, std::nullopt, [&](platform::SaveStore& s) {
         const auto stored = s.GetIntBoolMap(key);
         return std::map<int, bool>(stored.begin(), stored.end());

@@ -15,7 +15,6 @@
 #include <optional>
 #include <random>
 #include <thread>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -89,7 +88,20 @@ int32_t NewStoreId() {
 struct SaveStore::Impl {
     // A change on its way to the disk: a value, or nothing for a deleted key.
     using Change = std::optional<Value>;
-    using Batch = std::map<std::string, Change>;
+    using Batch = std::map<std::string, Change, std::less<>>;
+    // A key's room on the way to the disk, made the first time the key is
+    // written and kept for the run: a level writes the same few keys again and
+    // again (the coin total on every pickup), and such a write allocates nothing.
+    struct Slot {
+        Change waiting;           // the latest change the writer has not taken yet
+        bool isWaiting = false;
+        Change writing;           // the writer's: the change it commits now
+    };
+    // A slot of the batch being committed, with its key.
+    struct Taken {
+        const std::string* key;
+        Slot* slot;
+    };
     enum class Disk {
         Writing,     // open for writing
         Retrying,    // the stored progress was read (or there was none); opened for writing when it can be
@@ -100,7 +112,7 @@ struct SaveStore::Impl {
     std::filesystem::path file;
 
     // --- The main thread's: every value of the store as this run sees it.
-    std::unordered_map<std::string, Value> entries;
+    std::map<std::string, Value, std::less<>> entries;
     bool inTransaction = false;
     Batch transaction;
 
@@ -116,8 +128,11 @@ struct SaveStore::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake;     // the writer: changes to write, a flush, or stop
     std::condition_variable written;  // Flush: a batch was tried
-    Batch pending;
-    size_t inFlight = 0;
+    // Every key written this run, in key order; slots are never removed, so the
+    // writer may read a taken slot's `writing` while the main thread adds keys.
+    std::map<std::string, Slot, std::less<>> slots;
+    size_t waitingCount = 0;  // slots with a change waiting
+    size_t inFlight = 0;      // slots the writer commits now
     uint64_t queued = 0;     // batches handed over so far
     uint64_t committed = 0;  // every batch up to this one is on disk
     bool failing = false;    // the last attempt failed (quiets the log, paces the writer)
@@ -125,6 +140,7 @@ struct SaveStore::Impl {
     bool stop = false;
     std::filesystem::path logAside;  // where a log that was not the file's own went
     std::thread writer;
+    std::vector<Taken> batch;  // the writer's: what it commits now, in key order
 
     bool Writable() const {
         const Disk d = disk.load();
@@ -269,7 +285,7 @@ struct SaveStore::Impl {
         sqlite::Statement all;
         int rc = from.Prepare("SELECT key, type, value FROM entries", all, error);
         if (rc != SQLITE_OK) return rc;
-        std::unordered_map<std::string, Value> read;
+        std::map<std::string, Value, std::less<>> read;
         while ((rc = sqlite3_step(all.Get())) == SQLITE_ROW) {
             const auto* key = static_cast<const char*>(sqlite3_column_blob(all.Get(), 0));
             const int n = sqlite3_column_bytes(all.Get(), 0);
@@ -301,13 +317,13 @@ struct SaveStore::Impl {
     }
 
     // One transaction for the whole batch, so writes made together land together.
-    int Commit(const Batch& batch, std::string& error) {
+    int Commit(std::string& error) {
         int rc = db.Exec("BEGIN IMMEDIATE", error);
         for (auto it = batch.begin(); rc == SQLITE_OK && it != batch.end(); ++it) {
-            if (it->second) {
-                rc = Store(it->first, *it->second, error);
+            if (const Change& change = it->slot->writing) {
+                rc = Store(*it->key, *change, error);
             } else {
-                remove.BindText(1, it->first);
+                remove.BindText(1, *it->key);
                 rc = Step(remove, error);
             }
         }
@@ -323,16 +339,22 @@ struct SaveStore::Impl {
     // Takes what is pending to the disk: true when it all committed. `now` tries a
     // store that waits to be opened again without waiting for its turn.
     bool WriteBatch(bool now) {
-        Batch batch;
         uint64_t upto = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (pending.empty()) return true;
-            batch.swap(pending);
+            if (waitingCount == 0) return true;
+            batch.clear();
+            for (auto& [key, slot] : slots) {
+                if (!slot.isWaiting) continue;
+                slot.writing = std::move(slot.waiting);
+                slot.isWaiting = false;
+                batch.push_back(Taken{&key, &slot});
+            }
+            waitingCount = 0;
             inFlight = batch.size();
             upto = queued;
         }
-        std::string error = "the store is not open";
+        std::string error;  // filled only by a failure: a steady commit allocates nothing
         int rc = SQLITE_CANTOPEN;
         bool reopened = false;
         if (disk == Disk::Retrying && (now || Clock::now() >= reopenAt)) {
@@ -343,8 +365,9 @@ struct SaveStore::Impl {
                 reopened = true;
             }
         }
-        if (disk == Disk::Writing) rc = Commit(batch, error);
+        if (disk == Disk::Writing) rc = Commit(error);
         const bool ok = rc == SQLITE_OK;
+        if (!ok && error.empty()) error = "the store is not open";
         bool wasFailing = false;
         const size_t count = batch.size();
         {
@@ -354,7 +377,12 @@ struct SaveStore::Impl {
             if (ok) {
                 committed = upto;
             } else {
-                for (auto& [key, change] : batch) pending.try_emplace(key, std::move(change));  // newer changes win
+                for (const Taken& t : batch) {
+                    if (t.slot->isWaiting) continue;  // newer changes win
+                    t.slot->waiting = std::move(t.slot->writing);
+                    t.slot->isWaiting = true;
+                    ++waitingCount;
+                }
             }
             failing = !ok;
         }
@@ -372,23 +400,42 @@ struct SaveStore::Impl {
     }
 
     // One change of the main thread: into the open transaction, or to the writer.
-    void Hand(std::string key, Change change) {
+    void Hand(std::string_view key, Change&& change) {
         if (inTransaction) {
-            transaction[std::move(key)] = std::move(change);
+            const auto it = transaction.find(key);
+            if (it != transaction.end()) it->second = std::move(change);
+            else transaction.emplace(std::string(key), std::move(change));
             return;
         }
-        Batch one;
-        one.emplace(std::move(key), std::move(change));
-        Queue(std::move(one));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            Wait(key, std::move(change));
+            ++queued;
+        }
+        Wake();
     }
 
     // Hands changes to the writer (all of them in one batch).
-    void Queue(Batch changes) {
+    void Queue(Batch& changes) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            for (auto& [key, change] : changes) pending[key] = std::move(change);
+            for (auto& [key, change] : changes) Wait(key, std::move(change));
             ++queued;
         }
+        Wake();
+    }
+
+    // A change waits in its key's slot (under `mutex`); a newer one replaces it.
+    void Wait(std::string_view key, Change&& change) {
+        auto it = slots.find(key);
+        if (it == slots.end()) it = slots.emplace(std::string(key), Slot{}).first;
+        Slot& slot = it->second;
+        slot.waiting = std::move(change);
+        if (!slot.isWaiting) ++waitingCount;
+        slot.isWaiting = true;
+    }
+
+    void Wake() {
         if (!Writable()) return;
         if (writer.joinable()) wake.notify_one();
         else WriteBatch(false);
@@ -401,7 +448,7 @@ struct SaveStore::Impl {
         Clock::time_point retryAt{};
         for (;;) {
             if (stop) return;
-            if (pending.empty()) {
+            if (waitingCount == 0) {
                 wake.wait(lock);
                 continue;
             }
@@ -516,7 +563,7 @@ bool SaveStore::Flush(double seconds) {
         d.wake.notify_one();
         d.written.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return d.committed >= target; });
     }
-    return d.pending.empty() && d.inFlight == 0;
+    return d.waitingCount == 0 && d.inFlight == 0;
 }
 
 bool SaveStore::IsPersistent() const { return impl_->disk == Impl::Disk::Writing; }
@@ -530,18 +577,18 @@ std::filesystem::path SaveStore::SetAsideLogPath() const {
 
 size_t SaveStore::UnsavedCount() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->pending.size() + impl_->inFlight;
+    return impl_->waitingCount + impl_->inFlight;
 }
 
-bool SaveStore::HasKey(std::string_view key) const { return impl_->entries.count(std::string(key)) > 0; }
+bool SaveStore::HasKey(std::string_view key) const { return impl_->entries.find(key) != impl_->entries.end(); }
 
 std::string SaveStore::TypeOf(std::string_view key) const {
-    const auto it = impl_->entries.find(std::string(key));
+    const auto it = impl_->entries.find(key);
     return it != impl_->entries.end() ? it->second.type : std::string();
 }
 
 SaveStore::Value SaveStore::Read(std::string_view key, const char* type) const {
-    const auto it = impl_->entries.find(std::string(key));
+    const auto it = impl_->entries.find(key);
     if (it == impl_->entries.end()) throw SaveLoadError("save: no entry \"" + std::string(key) + "\"");
     if (it->second.type != type) {
         throw SaveLoadError("save: entry \"" + std::string(key) + "\" holds a " + it->second.type + ", not a " + type);
@@ -621,8 +668,11 @@ void SaveStore::SetIntBoolMap(std::string_view key, const IntBoolMap& value) {
 }
 
 void SaveStore::Write(std::string_view key, Value value) {
-    impl_->entries[std::string(key)] = value;
-    impl_->Hand(std::string(key), std::move(value));
+    // An existing key keeps its room: no allocation on a level's writes.
+    auto& entries = impl_->entries;
+    if (const auto it = entries.find(key); it != entries.end()) it->second = value;
+    else entries.emplace(std::string(key), value);
+    impl_->Hand(key, std::move(value));
 }
 
 void SaveStore::Atomically(const std::function<void()>& writes) {
@@ -638,7 +688,7 @@ void SaveStore::Atomically(const std::function<void()>& writes) {
         Impl& d;
         ~Close() {
             d.inTransaction = false;
-            d.Queue(std::move(d.transaction));
+            d.Queue(d.transaction);
             d.transaction.clear();
         }
     } close{d};
@@ -646,8 +696,8 @@ void SaveStore::Atomically(const std::function<void()>& writes) {
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
-    impl_->entries.erase(std::string(key));
-    impl_->Hand(std::string(key), std::nullopt);
+    if (const auto it = impl_->entries.find(key); it != impl_->entries.end()) impl_->entries.erase(it);
+    impl_->Hand(key, std::nullopt);
 }
 
 }  // namespace platform

@@ -83,6 +83,36 @@ TEST(SaveStore, ValuesSurviveReopeningTheFile) {
     EXPECT_EQ(s.TypeOf("muted"), "bool");
 }
 
+// Off the frame a key's room is reused from write to write: whatever a key went
+// through between commits (rewrites, a delete, a change of type, a long text), the
+// last change is what is stored, and keys left alone keep their values.
+TEST(SaveStore, OffTheFrameTheLastChangeOfEachKeyIsStored) {
+    testsupport::TempDir dir;
+    const std::string longKey(40, 'k');  // longer than a string holds without the heap
+    {
+        SaveStore s(dir.Path(), platform::SaveWriting::OffTheFrame);
+        s.SetInt("coin", 1);
+        s.SetInt("level", 2);
+        s.SetString(longKey, "first");
+        ASSERT_TRUE(s.Flush(5));
+        for (int i = 0; i < 50; ++i) s.SetInt("coin", i);  // racing the writer
+        s.DeleteKey("level");
+        s.SetString(longKey, std::string(100, 'x'));
+        s.SetInt("gone", 7);
+        s.DeleteKey("gone");
+        s.SetInt("retyped", 3);
+        s.SetBool("retyped", true);
+        ASSERT_TRUE(s.Flush(5));
+        EXPECT_EQ(s.UnsavedCount(), 0u);
+        s.SetInt("level", 9);  // back after its delete
+    }
+    SaveStore s(dir.Path());
+    EXPECT_EQ(s.GetInt("coin"), 49);
+    EXPECT_EQ(s.GetInt("level"), 9);
+    EXPECT_EQ(s.GetString(longKey), std::string(100, 'x'));
+    EXPECT_FALSE(s.HasKey("gone"));
+    EXPECT_TRUE(s.GetBool("retyped"));
+}
 TEST(SaveStore, TextRoundTripsUnchanged) {
     const std::string cases[] = {
         "",
