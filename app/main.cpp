@@ -13,6 +13,7 @@
 #include "game/shop/shop_catalog.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
+#include "platform/audio/sound_bake.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/project.h"
 #include "platform/scene/scene_check.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
 #ifdef BLASTLINE_HOST_ASSETS
     // The node build reads the host's files: the source tree's assets, as the desktop build does.
     if (cfg.assetDir.empty()) cfg.assetDir = BLASTLINE_HOST_ASSETS;
+    platform::sound_bake::SetFolder(BLASTLINE_HOST_SOUNDS);
 #endif
     if (!cfg.assetDir.empty()) platform::Assets::SetRoot(cfg.assetDir);
     if (!checkScene.empty()) return CheckScenes({checkScene});
@@ -163,11 +165,17 @@ int main(int argc, char** argv) {
         return 3;
     }
     {
-        platform::Engine engine(cfg);
-        platform::AddEngineSystems(engine);
-        game::AddGameSystems(engine, options);
-        if (engine.LoadStartScene()) code = engine.Run();
-        if (cfg.report) report = engine.Report();
+        auto engine = std::make_unique<platform::Engine>(cfg);
+        platform::AddEngineSystems(*engine);
+        game::AddGameSystems(*engine, options);
+        if (engine->LoadStartScene()) code = engine->Run();
+        if (engine->PlaysAfterRun()) {
+            // A page: the browser calls the frames from here on, after main() has
+            // returned, so the engine is kept for them (the page's end is the tab's).
+            (void)engine.release();
+            return code;
+        }
+        if (cfg.report) report = engine->Report();
     }
     if (cfg.report) {
         std::fflush(stderr);

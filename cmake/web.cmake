@@ -11,8 +11,10 @@ endif()
 set(web_inc "${BLASTLINE_WEB_CACHE}/include")
 set(web_lib "${BLASTLINE_WEB_CACHE}/lib")
 
-# Exceptions carry the loaders' errors (a broken scene names its file and place).
-set(BLASTLINE_WEB_FLAGS -fexceptions)
+# Exceptions carry the loaders' errors (a broken scene names its file and place):
+# the engine's own wasm exceptions, which cost nothing until one is thrown
+# (emscripten's JavaScript ones send every call that may throw through a JS stub).
+set(BLASTLINE_WEB_FLAGS -fwasm-exceptions)
 add_compile_options(${BLASTLINE_WEB_FLAGS})
 # Its libc++ has coroutines only as <experimental/coroutine> (platform/time/coroutine.h),
 # which its clang calls deprecated at every coroutine.
@@ -104,5 +106,10 @@ function(blastline_web_targets)
   target_compile_definitions(blastline_node PRIVATE BLASTLINE_HOST_ASSETS="${CMAKE_SOURCE_DIR}/assets")
   target_link_libraries(blastline_node PRIVATE ${BLASTLINE_LINK} CLI11::CLI11)
   target_link_options(blastline_node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lhtml5 -lopenal)
+  # ... and the host's baked sounds, as the desktop build reads its own (the baker runs under node).
+  target_link_options(sound_bake PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -lopenal)
+  target_compile_definitions(sound_bake PRIVATE BLASTLINE_HOST_ASSETS="${CMAKE_SOURCE_DIR}/assets")
+  target_compile_definitions(blastline_node PRIVATE BLASTLINE_HOST_SOUNDS="${CMAKE_BINARY_DIR}/sounds")
+  add_dependencies(blastline_node baked_sounds)
   set_target_properties(blastline_node PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node)
 endfunction()

@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
         return 2;
     }
+#ifdef BLASTLINE_HOST_ASSETS
+    // Under node (the web build's): the host's asset folder, not the page's.
+    platform::Assets::SetRoot(BLASTLINE_HOST_ASSETS);
+#endif
     const fs::path outDir = argv[1];
     fs::create_directories(outDir);
     std::vector<fs::path> recipes;

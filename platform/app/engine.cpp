@@ -220,9 +220,12 @@ int Engine::RunInPage() {
         return OnVisibility(type, ev, user) != 0;
     });
     lastWall_ = NowSeconds();
-    // The browser calls PageFrame once an animation frame; this call does not
-    // return (the page's main() ends here, keeping its engine).
-    emscripten_set_main_loop_arg(PageFrame, this, 0, EM_TRUE);
+    // The browser calls PageFrame once an animation frame, after this returns and
+    // main() with it. Not emscripten's simulated endless loop: that leaves main()
+    // by an unwind which, with the browser's own wasm exceptions, runs the
+    // destructors of main()'s stack, the engine's among them.
+    playsAfterRun_ = true;
+    emscripten_set_main_loop_arg(PageFrame, this, 0, EM_FALSE);
     return exitCode_;
 }
 #endif

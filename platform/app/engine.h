@@ -71,8 +71,11 @@ public:
     // One frame of the loop.
     void Step();
     // Frames until a quit (window closed, --frames reached, a signal); runs the quit path.
-    // Returns the exit code.
+    // Returns the exit code. In a page it returns at once (see PlaysAfterRun).
     int Run();
+    // True in a page once Run has returned: the browser calls the frames from then on,
+    // one an animation frame, so the engine must outlive the caller of Run (main()).
+    bool PlaysAfterRun() const { return playsAfterRun_; }
     void RequestQuit() { quitRequested_ = true; }
     // Quits, and Run returns `exitCode`: for a run that cannot do what it was asked
     // (an unreadable --input script).
@@ -105,6 +108,7 @@ private:
     int pageHides_ = 0;
 #endif
 
+    bool playsAfterRun_ = false;
     EngineConfig config_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
