@@ -9,7 +9,9 @@
 //   web_frame_ms        mean frame time while the autoplay bot plays the busiest crowd level
 //                       (build index 14), 540x960, chromium's software WebGL 2, 6 s from 2 s in
 //   web_vs_native_sim   the headless simulation's speed under node ÷ the desktop build's, for
-//                       1200 frames of the bot playing the same level (one run each)
+//                       1200 frames of the bot playing the same level (the median of 5 pairs
+//                       of runs, desktop and node in turn, so that a drift of the machine's
+//                       speed moves both sides of a pair)
 //   node --no-experimental-fetch bench/web.mjs NATIVE_EXE WEB_BUILD_DIR REPO_DIR
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -31,10 +33,17 @@ function simWall(cmd, args) {
   const rep = JSON.parse(lines[lines.length - 1]);
   return rep.wallSeconds;
 }
-const nativeWall = simWall(nativeExe, []);
-const nodeWall = simWall(process.execPath, ['--no-experimental-fetch', path.join(webDir, '..', 'node', 'blastline_node.js')]);
-console.log(`1200 frames of level ${CROWD_LEVEL}: desktop ${nativeWall.toFixed(3)} s, node ${nodeWall.toFixed(3)} s`);
-figure('web_vs_native_sim', (nativeWall / nodeWall).toFixed(2), 'x');
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const pairs = [];
+for (let i = 0; i < 5; i++) {
+  const nativeWall = simWall(nativeExe, []);
+  const nodeWall = simWall(process.execPath, ['--no-experimental-fetch', path.join(webDir, '..', 'node', 'blastline_node.js')]);
+  pairs.push({ nativeWall, nodeWall, ratio: nativeWall / nodeWall });
+}
+console.log(`1200 frames of level ${CROWD_LEVEL}: desktop ${median(pairs.map((p) => p.nativeWall)).toFixed(3)} s, ` +
+            `node ${median(pairs.map((p) => p.nodeWall)).toFixed(3)} s (medians of 5; ratios ` +
+            `${pairs.map((p) => p.ratio.toFixed(2)).join(', ')})`);
+figure('web_vs_native_sim', median(pairs.map((p) => p.ratio)).toFixed(2), 'x');
 
 // The browser.
 const puppeteer = loadPuppeteer(repo);
