@@ -101,6 +101,7 @@ Impl::Impl(Physics& f, Engine& e) : front(f), engine(e), scene(e.GetWorld()) {
     joints.reserve(64);
     queryHits.reserve(256);
     queryStack.reserve(128);
+    queryLeaves.reserve(256);
     scratchVolumes.reserve(64);
     scratchBodies.reserve(32);
 }

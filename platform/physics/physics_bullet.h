@@ -44,24 +44,27 @@ struct Proxy {
 
 // What a volume's shape was built from; a difference means a rebuild.
 struct VolumeParams {
+    // The shape's test reads these two: first, so they share a cache line with the rest a query reads.
     VolumeShape shape = VolumeShape::Box;
+    Vec3 scaled{0};   // box: half extents; sphere: (r); capsule: (r, cylinder length, axis)
     bool trigger = false;
     int layer = 0;
     Vec3 centre{0};
     Vec3 dims{0};     // box: size; sphere: (radius); capsule: (radius, height, axis)
-    Vec3 scaled{0};   // box: half extents; sphere: (r); capsule: (r, cylinder length, axis)
     bool operator==(const VolumeParams&) const = default;
 };
 
-struct VolumeState {
+// Aligned to a cache line: what a query reads of every volume it reaches (the
+// proxy, the flags, the order, the shape's kind and size) is one line.
+struct alignas(64) VolumeState {
     // What a query reads of every volume it reaches comes first, side by side.
     Proxy proxy;
     bool alive = true;
     bool attached = false;
     bool unresolved = true;
-    VolumeParams built;
     uint32_t id = 0;                      // creation order: the order of events and query results
     ContactVolume* volume = nullptr;
+    VolumeParams built;
     Ref<ContactVolume> ref;
     BodyState* body = nullptr;
     std::unique_ptr<btCollisionShape> shape;
@@ -254,6 +257,7 @@ public:
     // Query buffers.
     mutable std::vector<const btDbvtNode*> queryStack;
     std::vector<VolumeState*> queryHits;
+    std::vector<const btDbvtNode*> queryLeaves;  // the leaves an overlap query reaches
 };
 
 // A big crowd's states, components and objects lie all over the heap, and a walk over

@@ -99,16 +99,11 @@ void Impl::OverlapSphere(const Vec3& c, float r, std::vector<ContactVolume*>& ou
     queryHits.clear();
     const btVector3 centre = ToBt(c);
     const btDbvtVolume box = btDbvtVolume::FromCR(centre, r);
-    const auto visit = [&](const btDbvtNode& leaf) {
-        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf.data);
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        ForEachVolume(*this, object, [&](VolumeState& v, const btTransform& pose) {
-            // The shape first: it needs nothing beyond the volume's state.
-            if (v.alive && v.attached && TouchesSphere(v.built, pose, centre, r) && Accepts(v, mask, triggers)) {
-                queryHits.push_back(&v);
-            }
-        });
-    };
+    // The walk only gathers the leaves whose boxes meet the query's; their objects
+    // and volumes are read afterwards, fetched a few leaves ahead of the test, so
+    // the walk never waits on an object and the objects' reads overlap.
+    queryLeaves.clear();
+    const auto visit = [&](const btDbvtNode& leaf) { queryLeaves.push_back(&leaf); };
     // Walk both broadphase trees ourselves: Bullet's own walk allocates its stack per
     // call. Children are tested before the walk goes down to them: it follows the first
     // that meets the query's box and keeps the second for later, so the stack holds
@@ -147,6 +142,23 @@ void Impl::OverlapSphere(const Vec3& c, float r, std::vector<ContactVolume*>& ou
                 break;
             }
         }
+    }
+    const size_t leaves = queryLeaves.size();
+    const auto objectOf = [&](size_t i) {
+        return static_cast<const btCollisionObject*>(
+            static_cast<const btBroadphaseProxy*>(queryLeaves[i]->data)->m_clientObject);
+    };
+    for (size_t i = 0; i < leaves; ++i) {
+        // Each step of the chain leaf → proxy → object → volume one leaf further ahead.
+        if (i + 3 < leaves) __builtin_prefetch(queryLeaves[i + 3]->data);
+        if (i + 2 < leaves) __builtin_prefetch(&objectOf(i + 2)->getWorldTransform());
+        if (i + 1 < leaves) __builtin_prefetch(objectOf(i + 1)->getUserPointer());
+        ForEachVolume(*this, objectOf(i), [&](VolumeState& v, const btTransform& pose) {
+            // The shape first: it needs nothing beyond the volume's state.
+            if (v.alive && v.attached && TouchesSphere(v.built, pose, centre, r) && Accepts(v, mask, triggers)) {
+                queryHits.push_back(&v);
+            }
+        });
     }
     // In creation order. A query finds a handful: an insertion sort costs less than
     // std::sort's set-up there.
