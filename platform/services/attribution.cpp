@@ -1,6 +1,7 @@
 #include "platform/services/attribution.h"
 
 #include <chrono>
+#include <thread>
 
 #include "platform/scene/fields.h"
 #include "platform/scene/world.h"
@@ -14,6 +15,15 @@ struct AttributionService::Impl {
     sqlite::Connection db;
     sqlite::Statement insert;
     sqlite::Statement countKind;
+    // The start's records are committed here, off the frame: a commit waits on
+    // the disk (a few syncs), and the level that starts the service should not.
+    // While it runs the connection is its own; Settle() waits for it.
+    std::thread recorder;
+    bool firstStart = false;
+
+    void Settle() {
+        if (recorder.joinable()) recorder.join();
+    }
 };
 
 AttributionService::AttributionService(const std::filesystem::path& directory, std::string session)
@@ -38,6 +48,7 @@ AttributionService::AttributionService(const std::filesystem::path& directory, s
 }
 
 AttributionService::~AttributionService() {
+    impl_->Settle();  // the start is recorded before the game closes
     impl_->insert.Reset();
     impl_->countKind.Reset();
 }
@@ -52,9 +63,8 @@ int Count(sqlite::Statement& st, const char* kind) {
     return n;
 }
 
-bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::string& session) {
-    using namespace std::chrono;
-    sqlite3_bind_double(st.Get(), 1, duration<double>(system_clock::now().time_since_epoch()).count());
+bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::string& session, double at) {
+    sqlite3_bind_double(st.Get(), 1, at);
     st.BindText(2, kind);
     st.BindText(3, session);
     const bool ok = sqlite3_step(st.Get()) == SQLITE_DONE;
@@ -65,16 +75,31 @@ bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::str
 }
 }  // namespace
 
-int AttributionService::SessionCount() const { return Count(impl_->countKind, "session"); }
+bool AttributionService::FirstStart() const {
+    impl_->Settle();
+    return impl_->firstStart;
+}
+
+int AttributionService::SessionCount() const {
+    impl_->Settle();
+    return Count(impl_->countKind, "session");
+}
 
 void AttributionService::Start() {
     if (started_) return;
     started_ = true;
     if (!impl_->insert) return;
-    if (Count(impl_->countKind, "install") == 0) {
-        firstStart_ = Record(impl_->insert, impl_->db.Get(), "install", session_);
-    }
-    Record(impl_->insert, impl_->db.Get(), "session", session_);
+    using namespace std::chrono;
+    const double at = duration<double>(system_clock::now().time_since_epoch()).count();
+    const auto record = [d = impl_.get(), session = session_, at] {
+        if (Count(d->countKind, "install") == 0) d->firstStart = Record(d->insert, d->db.Get(), "install", session, at);
+        Record(d->insert, d->db.Get(), "session", session, at);
+    };
+#ifndef __EMSCRIPTEN__
+    impl_->recorder = std::thread(record);
+#else
+    record();  // no threads: the page copies the files to IndexedDB on its own time
+#endif
 }
 
 void Attribution::OnEnable() {

@@ -25,10 +25,12 @@ public:
     AttributionService& operator=(const AttributionService&) = delete;
 
     // Records this session (and the install when none is stored yet). Once per run.
+    // The records are committed off the frame (a thread of the service's own); the
+    // two reads below and the destructor wait for them.
     void Start();
     bool Started() const { return started_; }
     // True when this run recorded the install.
-    bool FirstStart() const { return firstStart_; }
+    bool FirstStart() const;
     // Session starts stored so far, this one included once started (-1 if unreadable).
     int SessionCount() const;
 
@@ -37,7 +39,6 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string session_;
     bool started_ = false;
-    bool firstStart_ = false;
 };
 
 // Starts the world's AttributionService when this object becomes active.
