@@ -73,7 +73,8 @@ def frame(lv):
     return [
         use("core/gamemanager.json"),
         use("core/managers.json", components=[
-            {"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False))}]),
+            dict({"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False))},
+                 **({"difficulty": lv["difficulty"]} if "difficulty" in lv else {}))]),
         use("core/attribution.json"),
         cam,
         use("core/camera_rig.json", components=[{"type": "VirtualCamera", "follow": "/Player", "lookAt": "/Player"}]),

@@ -168,3 +168,14 @@ LEVELS = [
                {"kind": "runner", "count": 2, "z": 160, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
      "coins": [(0, 4, 6), (0, 28, 8), (0, 62, 6)]},
 ]
+
+
+# How hard each level is: the share of tries a new player loses, which sets what winning
+# it pays (LevelManager.difficulty; docs/levels.md has the curve). Measured with throws
+# held 0.15-0.75 s at random and aimed at the road's centre, 30 tries a level; a better
+# measure of how people play replaces these numbers here.
+DIFFICULTY = {7: 1.0, 8: 0.83, 9: 1.0, 10: 0.87, 11: 0.13, 12: 1.0, 13: 1.0, 14: 0.27, 15: 0.97, 16: 1.0,
+              17: 0.1, 18: 0.97, 19: 0.87, 20: 1.0}
+for _lv in LEVELS:
+    if _lv["level"] in DIFFICULTY:
+        _lv["difficulty"] = DIFFICULTY[_lv["level"]]

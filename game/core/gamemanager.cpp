@@ -99,14 +99,19 @@ void Gamemanager::WinGame() {
         audio->Play(level && level->BONUS_LEVEL ? AudioManager::SOUND_WIN_BONUS : AudioManager::SOUND_WIN);
     }
     CelebratePlayer();
+    LevelManager* level = LevelManager::Instance();
+    if (UiController* ui = UiController::Instance()) ui->LevelComplete(level ? level->CompletionReward() : 0);
     if (Juice* juice = Juice::Of(GetWorld())) juice->Win();
     if (CameraController* camera = CameraController::Instance()) camera->ChangeViewAngle(ViewAngle::Win, 1.0f);
-    StartRoutine(WinRoutine());
+    StartRoutine(WinRoutine(level));
 }
 
-platform::Routine Gamemanager::WinRoutine() {
+platform::Routine Gamemanager::WinRoutine(platform::Ref<LevelManager> level) {
+    const bool hadLevel = level.Get() != nullptr;
     // Scaled time: the finish may be in slow motion, and the wait slows with it.
     co_await platform::WaitSeconds(windelay);
+    // NEXT on the win panel may have gone on already: the wait must not end the level after it.
+    if (hadLevel && !level.Get()) co_return;
     if (UiController* ui = UiController::Instance()) ui->ChangeGamestatus(GameStatus::Win);
 }
 

@@ -56,7 +56,7 @@ public:
 private:
     bool _failReported = false;  // this level's loss has been reported
     platform::Routine LevelStart();
-    platform::Routine WinRoutine();
+    platform::Routine WinRoutine(platform::Ref<LevelManager> level);
     platform::Routine LevelTimeLimit(platform::Ref<LevelManager> level);
     static std::string LevelName(bool prefixed);
 

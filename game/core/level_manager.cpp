@@ -1,12 +1,16 @@
 #include "game/core/level_manager.h"
 
+#include <cmath>
+
 #include "game/core/save_controller.h"
 #include "platform/scene/scene_manager.h"
 
 namespace game {
 
 void LevelManager::Describe(platform::FieldTable<LevelManager>& t) {
-    t.Field("BONUS_LEVEL", &LevelManager::BONUS_LEVEL).Field("Level", &LevelManager::Level, platform::AtLeast(1));
+    t.Field("BONUS_LEVEL", &LevelManager::BONUS_LEVEL)
+        .Field("Level", &LevelManager::Level, platform::AtLeast(1))
+        .Field("difficulty", &LevelManager::difficulty, platform::Between(0, 1));
 }
 BLASTLINE_COMPONENT(LevelManager);
 
@@ -22,6 +26,11 @@ void LevelManager::OnCreate() {
     if (!scenes || scenes->ActiveBuildIndex() < 0) return;
     // A scene played again past the build's end carries the number of its place.
     Level += PlayedPosition(SaveController::Instance(), *scenes) - scenes->ActiveBuildIndex();
+}
+
+int LevelManager::CompletionReward() const {
+    const float span = static_cast<float>(REWARD_HARDEST - REWARD_EASIEST) / REWARD_STEP;
+    return REWARD_EASIEST + static_cast<int>(std::lround(difficulty * span)) * REWARD_STEP;
 }
 
 void LevelManager::SaveLevel() {

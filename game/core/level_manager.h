@@ -1,7 +1,8 @@
 #pragma once
 // LevelManager: the per-scene companion of Gamemanager. Each level scene sets its
 // level number (shown to the player and reported to analytics, independent of
-// the build index) and whether it is a bonus level. Past the build's last scene the
+// the build index), whether it is a bonus level, and how hard it is, which sets
+// what winning it pays. Past the build's last scene the
 // campaign goes on with scenes played again (the build's repeat, SceneManager::
 // BuildIndexAt); such a scene's number is moved on to the place it is played at, so
 // that LEVEL 221 reads 221 and not the number of the scene it borrows.
@@ -27,6 +28,17 @@ public:
     // --- Scene values
     bool BONUS_LEVEL = false;
     int Level = 1;
+    // The share of tries a new player loses at this level, from 0 (everybody wins it) to 1
+    // (nearly nobody does), as the campaign's measurements found it. A level that states
+    // none pays the middle of the range.
+    float difficulty = 0.5f;
+
+    // What a won level pays on top of the coins earned in it: from REWARD_EASIEST for a level
+    // everybody wins to REWARD_HARDEST for one nearly nobody does, in steps of REWARD_STEP.
+    static constexpr int REWARD_EASIEST = 40;
+    static constexpr int REWARD_HARDEST = 400;
+    static constexpr int REWARD_STEP = 5;
+    int CompletionReward() const;
 
     static LevelManager* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<LevelManager>& t);

@@ -1,5 +1,6 @@
 #include "game/presentation/ui_controller.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "game/core/save_controller.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/ui_fade_controller.h"
+#include "game/presentation/win_panel.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
@@ -50,14 +52,15 @@ void UiController::Describe(platform::FieldTable<UiController>& t) {
         .Field("hitText", &UiController::hitText)
         .Field("retryText", &UiController::retryText)
         .Field("nextText", &UiController::nextText)
-        .Field("loseBannerDelay", &UiController::loseBannerDelay, platform::AtLeast(0))
         .Field("escapedBannerY", &UiController::escapedBannerY)
         .Field("hitBannerY", &UiController::hitBannerY)
+        .Field("winPanel", &UiController::winPanel)
         .Method("OnPlayBtnClick", &UiController::OnPlayBtnClick)
         .Method("OnPauseBtnClick", &UiController::OnPauseBtnClick)
         .Method("OnResumeBtnClick", &UiController::OnResumeBtnClick)
         .Method("OnRestartBtnClick", &UiController::OnRestartBtnClick)
         .Method("OnRetryBtnClick", &UiController::OnRetryBtnClick)
+        .Method("OnNextBtnClick", &UiController::OnNextBtnClick)
         .Method("CloseTutorial", &UiController::CloseTutorial)
         .Method("ChangeCoin", &UiController::ChangeCoin)
         .Method("ChangeGamestatus", &UiController::ChangeGamestatus);
@@ -110,6 +113,9 @@ void UiController::ChangeGamestatus(GameStatus status) {
             SetActive(gameplayPanel, true);
             break;
         case GameStatus::Win:
+            // NEXT may have started the fade already: the win's own wait then finds nothing to do.
+            if (_leaving) break;
+            _leaving = true;
             if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, false);
             break;
         case GameStatus::Hide:
@@ -164,6 +170,8 @@ void UiController::OnRetryBtnClick() {
     if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, _loseRestart);
 }
 
+void UiController::OnNextBtnClick() { ChangeGamestatus(GameStatus::Win); }
+
 // ---------------------------------------------------------------- the lost level
 
 void UiController::ShowLoseBanner(LoseReason reason, bool restart) {
@@ -183,20 +191,36 @@ void UiController::ShowLoseBanner(LoseReason reason, bool restart) {
     }
     SetActive(pauseButton, false);
     _pauseButtonWanted = false;
-    StartRoutine(LoseBannerIn(loseBannerDelay));
+    // Up at the moment of the loss, so that it is read before the fade: a short pop on real
+    // time from nearly full size, readable from its first frame.
+    if (SceneObject* banner = loseBanner.Get()) {
+        banner->SetLocalScale({0.85f, 0.85f, 0.85f});
+        banner->SetActive(true);
+        tween::Scale(*banner, 1.0f, 0.15f).SetEase(Ease::OutCubic).SetUpdate(true);
+    }
 }
 
 bool UiController::LoseBannerShown() const { return loseBanner && loseBanner->ActiveSelf(); }
 
-platform::Routine UiController::LoseBannerIn(float delay) {
-    // Real seconds: the slow motion of a finish or a tutorial prompt does not hold it back.
-    co_await platform::WaitRealSeconds(delay);
-    SceneObject* banner = loseBanner.Get();
-    if (!banner) co_return;
-    banner->SetLocalScale({0, 0, 0});
-    banner->SetActive(true);
-    tween::Scale(*banner, 1.0f, 0.2f).SetEase(Ease::OutCubic).SetUpdate(true);
+// ---------------------------------------------------------------- the won level
+
+void UiController::LevelComplete(int completionReward) {
+    if (_completed || _lost) return;
+    // A level lost first (the runner struck down before the boss fell) stays lost.
+    if (const auto* outcomes = GetWorld().Service<LevelOutcomes>()) {
+        if (const LevelOutcomes::Entry* end = outcomes->Ending(); end && end->outcome != LevelOutcomes::Outcome::Won)
+            return;
+    }
+    _completed = true;
+    ChangeCoin(completionReward);
+    if (WinPanel* panel = winPanel.Get()) {
+        const LevelManager* level = LevelManager::Instance();
+        const std::string name = level && level->BONUS_LEVEL ? "BONUS LEVEL" : "LEVEL " + std::to_string(level ? level->Level : 0);
+        panel->Show(name, _levelCoins, completionReward);
+    }
 }
+
+bool UiController::WinPanelShown() const { return winPanel && winPanel->Object().ActiveSelf(); }
 
 // ---------------------------------------------------------------- prompts
 
@@ -267,6 +291,10 @@ void UiController::ChangeCoin(int amount) {
     }
     coin = static_cast<int>(total);
     if (coinText) coinText->SetText(std::to_string(coin));
+    if (amount > 0) {
+        _levelCoins = static_cast<int>(std::min<int64_t>(int64_t{_levelCoins} + amount, std::numeric_limits<int>::max()));
+        if (_completed && winPanel) winPanel->SetEarned(_levelCoins);
+    }
     SaveAll();
 }
 

@@ -19,6 +19,8 @@
 
 namespace game {
 
+class WinPanel;
+
 class UiController : public platform::Component {
 public:
     // --- Scene values
@@ -51,11 +53,12 @@ public:
     std::string hitText = "YOU WERE HIT";
     std::string retryText = "TRY AGAIN";
     std::string nextText = "NEXT LEVEL";
-    float loseBannerDelay = 0.6f;  // real seconds: the lose view is seen first
     // Where the banner sits (its rect's anchored y): above the road where the crowd escapes to the
     // truck, below the middle of the screen where the lose view centres the fallen player.
     float escapedBannerY = 330;
     float hitBannerY = -520;
+    // The panel of a won level: its title, the coins it earned counting up, and NEXT.
+    platform::Ref<WinPanel> winPanel;
 
     static constexpr int RESUME_PULSE_ID = 304;
     static constexpr int RESTART_PULSE_ID = 305;
@@ -88,6 +91,12 @@ public:
     // The level is lost; `restart` says whether the fade on its way reloads it (else: the next level).
     void ShowLoseBanner(LoseReason reason, bool restart);
     bool LoseBannerShown() const;
+    // The level is won: pays `completionReward` as earned coins and shows the win panel with
+    // everything the level earned. Once a level, and only for a level that ended in a win.
+    void LevelComplete(int completionReward);
+    bool WinPanelShown() const;
+    // Coins earned in this level so far (since its scene started; spending is not counted).
+    int LevelCoins() const { return _levelCoins; }
     bool IsPlaying() const { return gameStatus == GameStatus::Playing; }
 
     // --- Button handlers
@@ -96,11 +105,11 @@ public:
     void OnResumeBtnClick();
     void OnRestartBtnClick();
     void OnRetryBtnClick();  // the lose banner's button
+    void OnNextBtnClick();   // the win panel's button: the next level now, without the rest of the wait
 
 private:
     platform::Routine StartUp();
     platform::Routine PopupDelay(float delay, int id);
-    platform::Routine LoseBannerIn(float delay);
     void Pulse(platform::SceneObject* target, bool unscaled, int id);
     static void SetActive(const platform::Ref<platform::SceneObject>& o, bool on);
     void SetListenerVolume(float volume);
@@ -115,7 +124,10 @@ private:
     bool coinLoaded_ = false;  // `coin` holds the saved total (plus what was earned since)
     bool _pauseButtonWanted = true;  // the last TogglePauseButton: false once the level has ended
     bool _loseRestart = true;        // what the lose banner's button does
-    bool _lost = false;              // the lose banner is on its way
+    bool _lost = false;              // the lose banner is up
+    bool _completed = false;         // the win panel is up and the reward paid
+    bool _leaving = false;           // the win's fade to the next level has begun
+    int _levelCoins = 0;             // coins earned since this scene started
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <tuple>
@@ -18,7 +19,10 @@
 #include "game/characters/enemy_controller.h"
 #include "game/characters/player_controller.h"
 #include "game/core/gamemanager.h"
+#include "game/core/level_manager.h"
+#include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
+#include "game/presentation/win_panel.h"
 #include "game/weapons/cannon.h"
 #include "game/weapons/upgrade_wall.h"
 #include "platform/camera/camera.h"
@@ -45,17 +49,25 @@ UiController& LevelUi() { return *UiController::Instance(); }
 
 // A level of the game's build, revealed, its menu up.
 struct RealLevel : GameRun {
-    explicit RealLevel(const std::string& scene, platform::Vec2 screen = {540, 960})
-        : GameRun(Options(scene, screen)) {
+    explicit RealLevel(const std::string& scene, platform::Vec2 screen = {540, 960}, int fps = 60)
+        : GameRun(Options(scene, screen, fps)) {
         RealSeconds(1.0);
     }
-    static game_test::RunOptions Options(const std::string& scene, platform::Vec2 screen) {
+    static game_test::RunOptions Options(const std::string& scene, platform::Vec2 screen, int fps) {
         game_test::RunOptions o;
         o.assets = game_test::RealAssets();
         o.level = IndexOf(scene);
         o.width = int(screen.x);
         o.height = int(screen.y);
+        o.fps = fps;
         return o;
+    }
+    // A tap on the middle of an element of the interface (a path under the canvas).
+    void Tap(const char* path) {
+        SceneObject* o = Named("Canvas")->Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        auto* rect = o->GetComponent<platform::UiRect>();
+        Engine().Get<platform::Input>()->InjectTap(rect->ScreenRect().Center());
     }
     // Play, through the button as a player presses it.
     void TapPlay() {
@@ -195,8 +207,8 @@ TEST(TutorialPrompt, ACornerTapDuringItLeavesNoRunnerFrozenInTheAim) {
     EXPECT_FALSE(LevelUi().pausePanel->ActiveSelf()) << "the tap paused the game";
 }
 
-// A lost level says what happened and offers the way on: the same level again, or the
-// next one after a lost bonus level, at once, while the fade would also get there.
+// A lost level says what happened at once and offers the way on: the same level again, or
+// the next one after a lost bonus level, at once, while the fade would also get there.
 TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
     struct Case {
         const char* scene;
@@ -220,10 +232,11 @@ TEST(LoseBanner, SaysWhatHappenedAndItsButtonGoesWhereTheFadeWould) {
         } else {
             PlayerController::Instance()->Die(false);
         }
-        EXPECT_FALSE(LevelUi().LoseBannerShown()) << "the lose view first";
-        EXPECT_FALSE(LevelUi().pauseButton->ActiveSelf());
-        level.RealSeconds(0.9);
+        // Up at the moment of the loss, near full size: it has the seconds before the fade to be read.
         ASSERT_TRUE(LevelUi().LoseBannerShown());
+        EXPECT_GE(level.Named("LoseBanner")->LocalScale().y, 0.85f);
+        EXPECT_FALSE(LevelUi().pauseButton->ActiveSelf());
+        level.RealSeconds(0.3);
         EXPECT_EQ(LevelUi().loseBannerText->Text(), c.text);
         EXPECT_EQ(LevelUi().retryLabel->Text(), c.button);
         auto* retry = level.Named("Retry")->GetComponent<platform::UiRect>();
@@ -254,8 +267,8 @@ platform::Color Over(const platform::Color& top, const platform::Color& under) {
 
 }  // namespace
 
-// The menu's plate, line and hint, the first-throw prompt and the boss's name read at 4.5:1 or
-// better against their plates, whatever the world behind the plate shows (white sky to black).
+// The menu's plate, line and hint, the first-throw prompt, the boss's name and the win panel
+// read at 4.5:1 or better against their plates, whatever the world behind the plate shows (white sky to black).
 TEST(InterfaceText, ReadsOverAnyWorld) {
     RealLevel level("scenes/level_16.json");
     SceneObject* canvas = level.Named("Canvas");
@@ -266,12 +279,16 @@ TEST(InterfaceText, ReadsOverAnyWorld) {
         {"the level's line", menu->Find("Tagline/Label")},
         {"the hint", menu->Find("HowToPlay/Label")},
         {"the tutorial prompt", canvas->Find("Tutorial")},
-        {"the boss's name", level.BossBar()->Find("Label/Text")}};
+        {"the boss's name", level.BossBar()->Find("Label/Text")},
+        {"the win panel's title", canvas->Find("WinPanel/Title")},
+        {"the win panel's coins", canvas->Find("WinPanel/Coins/Amount")},
+        {"the win panel's reward", canvas->Find("WinPanel/Reward")},
+        {"the win panel's NEXT", canvas->Find("WinPanel/Next/Label")}};
     for (const auto& [name, o] : labels) {
         ASSERT_NE(o, nullptr) << name;
         const auto* text = o->GetComponent<platform::UiText>();
-        const platform::UiImage* plate = o->GetComponent<platform::UiImage>();
-        if (!plate) plate = o->Parent()->GetComponent<platform::UiImage>();
+        const platform::UiImage* plate = nullptr;  // its own, or the nearest one it sits on
+        for (const SceneObject* p = o; p && !plate; p = p->Parent()) plate = p->GetComponent<platform::UiImage>();
         ASSERT_TRUE(text && plate) << name;
         for (const platform::Color world : {platform::Color::White(), platform::Color{0, 0, 0, 1}}) {
             const platform::Color behind = Over(plate->color, world);
@@ -324,3 +341,164 @@ TEST(CannonArc, GoesOutWhenTheCannonIsFrozen) {
     cannon->ToggleCannon(true);
     EXPECT_FALSE(arc->ActiveSelf());
 }
+
+// ---------------------------------------------------------------- the won level
+
+namespace {
+
+WinPanel& LevelWinPanel() { return *LevelUi().winPanel; }
+float FadeAlpha(RealLevel& level) { return level.Named("Fade")->GetComponent<platform::UiImage>()->Alpha(); }
+
+}  // namespace
+
+class WinPanelAtRate : public ::testing::TestWithParam<int> {};
+
+// A win pays the level's reward into the stored total at once and puts up "LEVEL 2 COMPLETE"
+// with everything the level earned, counted up by real time: the same number at the same
+// moment at 30, 60 and 120 fps, and the whole of it once the count is done. Coins that land
+// after the win (a chest's, a last runner's) raise the count.
+TEST_P(WinPanelAtRate, ShowsTheLevelsCoinsCountingUpByTime) {
+    RealLevel level("scenes/level_02.json", {540, 960}, GetParam());
+    level.TapPlay();
+    level.RealSeconds(1);
+    LevelUi().ChangeCoin(37);  // as kills pay
+    const int earnedBefore = LevelUi().LevelCoins();
+    const int totalBefore = LevelUi().coin;
+    const int reward = LevelManager::Instance()->CompletionReward();
+    EXPECT_FALSE(LevelUi().WinPanelShown());
+    PlayerController::Instance()->CompleteStop();
+    ASSERT_TRUE(LevelUi().WinPanelShown());
+    EXPECT_EQ(LevelWinPanel().title->Text(), "LEVEL 2 COMPLETE");
+    EXPECT_EQ(LevelWinPanel().reward->Text(), "LEVEL REWARD +" + std::to_string(reward));
+    EXPECT_EQ(LevelUi().coin, totalBefore + reward);
+    EXPECT_EQ(SaveController::Instance()->Coin(), totalBefore + reward) << "stored like any coins";
+    EXPECT_EQ(LevelWinPanel().Earned(), earnedBefore + reward);
+
+    level.RealSeconds(0.4);
+    const int part = LevelWinPanel().Shown();
+    EXPECT_GT(part, 0);
+    EXPECT_LT(part, earnedBefore + reward);
+    // The eased count at 0.4 s of 1.2: 1 - (2/3)^3 of the total.
+    EXPECT_NEAR(part, (earnedBefore + reward) * (1 - 8.0 / 27), 1.0);
+    LevelUi().ChangeCoin(5);  // lands during the count
+    level.RealSeconds(1.0);
+    EXPECT_EQ(LevelWinPanel().Shown(), earnedBefore + reward + 5);
+    EXPECT_EQ(LevelWinPanel().amount->Text(), "+" + std::to_string(earnedBefore + reward + 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WinPanelAtRate, ::testing::Values(30, 60, 120));
+
+// NEXT goes on to the next level at once; the win's own wait, still running in the kept game
+// manager, must not then end the new level. Without a tap the fade comes when it always did.
+TEST(WinPanel, NextGoesOnAtOnceAndTheFadeIsUnchangedWithoutIt) {
+    for (const bool next : {true, false}) {
+        SCOPED_TRACE(next ? "NEXT tapped" : "left alone");
+        RealLevel level("scenes/level_03.json");
+        const int index = level.BuildIndex();
+        level.TapPlay();
+        level.RealSeconds(1);
+        PlayerController::Instance()->CompleteStop();
+        level.RealSeconds(0.5);
+        const float windelay = Gamemanager::Instance()->windelay;
+        if (next) {
+            level.Tap("WinPanel/Next");
+            level.RealSeconds(0.6);  // the fade-out, 0.45 s
+            level.FinishLoad();
+            level.Frames(2);
+            EXPECT_EQ(level.BuildIndex(), index + 1);
+            EXPECT_EQ(SaveController::Instance()->Level(), index + 1);
+            level.RealSeconds(windelay + 1);  // the old level's wait is long over
+            EXPECT_EQ(level.BuildIndex(), index + 1);
+            EXPECT_EQ(LevelUi().gameStatus, GameStatus::Menu) << "the new level was ended by the old one's win";
+            EXPECT_LT(FadeAlpha(level), 0.01f);
+        } else {
+            level.RealSeconds(windelay - 0.5 - 0.1);
+            EXPECT_LT(FadeAlpha(level), 0.01f) << "the fade began before the win's delay was over";
+            EXPECT_EQ(level.BuildIndex(), index);
+            level.RealSeconds(0.6);
+            level.FinishLoad();
+            level.Frames(2);
+            EXPECT_EQ(level.BuildIndex(), index + 1);
+        }
+    }
+}
+
+// What a won level pays grows with how hard it is, from the easiest to the hardest; a duel
+// with the boss (its death wins the level) pays its reward too, and a total at the most an
+// int holds stays there.
+TEST(CompletionReward, GrowsWithDifficultyAndBossLevelsPay) {
+    RealLevel level("scenes/level_04.json");
+    LevelManager& manager = *LevelManager::Instance();
+    const float stated = manager.difficulty;
+    int last = -1;
+    for (const float d : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        manager.difficulty = d;
+        const int reward = manager.CompletionReward();
+        EXPECT_GT(reward, last) << d;
+        EXPECT_EQ(reward % LevelManager::REWARD_STEP, 0) << d;
+        last = reward;
+    }
+    manager.difficulty = 0;
+    EXPECT_EQ(manager.CompletionReward(), LevelManager::REWARD_EASIEST);
+    manager.difficulty = 1;
+    EXPECT_EQ(manager.CompletionReward(), LevelManager::REWARD_HARDEST);
+    manager.difficulty = stated;
+
+    ASSERT_NE(Boss::Instance(), nullptr);
+    level.TapPlay();
+    level.RealSeconds(1);
+    const int before = LevelUi().coin;
+    Gamemanager::Instance()->WinGame();  // as the boss's death calls it
+    EXPECT_EQ(LevelUi().coin, before + manager.CompletionReward());
+    EXPECT_GE(manager.CompletionReward(), 100) << "a duel pays like a crowd level";
+    ASSERT_TRUE(LevelUi().WinPanelShown());
+    level.Frames(1);
+    Gamemanager::Instance()->WinGame();  // a second call pays nothing more
+    EXPECT_EQ(LevelUi().coin, before + manager.CompletionReward());
+}
+
+TEST(CompletionReward, NothingForALevelLostFirstAndTheTotalStaysAtItsLimit) {
+    {
+        RealLevel level("scenes/level_04.json");
+        level.TapPlay();
+        level.RealSeconds(1);
+        PlayerController::Instance()->Die(true);
+        const int before = LevelUi().coin;
+        Gamemanager::Instance()->WinGame();  // a cannon shot in flight fells the boss after the blow
+        EXPECT_EQ(LevelUi().coin, before);
+        EXPECT_FALSE(LevelUi().WinPanelShown());
+        EXPECT_TRUE(LevelUi().LoseBannerShown());
+    }
+    {
+        RealLevel level("scenes/level_02.json");
+        LevelUi().ChangeCoin(std::numeric_limits<int>::max());
+        level.TapPlay();
+        level.RealSeconds(1);
+        PlayerController::Instance()->CompleteStop();
+        EXPECT_EQ(LevelUi().coin, std::numeric_limits<int>::max());
+        EXPECT_EQ(SaveController::Instance()->Coin(), std::numeric_limits<int>::max());
+        level.RealSeconds(1.5);
+        EXPECT_EQ(LevelWinPanel().Shown(), std::numeric_limits<int>::max()) << "the level's coins, at their limit too";
+    }
+}
+
+class WinPanelScreens : public ::testing::TestWithParam<std::tuple<int, platform::Vec2>> {};
+
+// The win panel stands clear of the dancing winner in every level, on both phone shapes.
+TEST_P(WinPanelScreens, LeavesTheWinnerInSight) {
+    char scene[32];
+    std::snprintf(scene, sizeof scene, "scenes/level_%02d.json", std::get<0>(GetParam()));
+    RealLevel level(scene, std::get<1>(GetParam()));
+    level.TapPlay();
+    level.RealSeconds(0.5);
+    Gamemanager::Instance()->WinGame();
+    level.RealSeconds(1.2);  // the win view has turned (1 s)
+    ASSERT_TRUE(LevelUi().WinPanelShown());
+    const platform::PixelRect panel = level.Named("WinPanel")->GetComponent<platform::UiRect>()->ScreenRect();
+    const platform::PixelRect winner = PlayerAndGates(level).front().second;
+    EXPECT_FALSE(RectsOverlap(panel, winner)) << RectText(panel) << " covers the winner " << RectText(winner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WinPanelScreens,
+                         ::testing::Combine(::testing::Range(1, 21),
+                                            ::testing::Values(platform::Vec2(540, 960), platform::Vec2(540, 1170))));

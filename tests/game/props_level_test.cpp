@@ -7,6 +7,7 @@
 #include "game/characters/enemy_container.h"
 #include "game/characters/enemy_controller.h"
 #include "game/characters/player_controller.h"
+#include "game/core/level_manager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/block_item.h"
 #include "game/weapons/coin_chest.h"
@@ -68,7 +69,8 @@ TEST(ChestLevel, OneBlastOpensAllThreeChestsAndWinsOnce) {
     chest->GetComponent<game::CoinChest>()->Damage(*chest);
     run.RealSeconds(0.5);
     run.Named("Chest Left")->GetComponent<game::CoinChest>()->Damage(*chest);
-    const int paid = run.Find<game::UiController>()->coin - before;
+    // The chests' coins, beside the one reward the won level pays.
+    const int paid = run.Find<game::UiController>()->coin - before - game::LevelManager::Instance()->CompletionReward();
     EXPECT_GE(paid, 300);
     EXPECT_LE(paid, 1500);
     EXPECT_EQ(paid % 50, 0);
