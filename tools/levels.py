@@ -13,6 +13,7 @@ scattered beside the road from a seed of its own, so a level looks the same on e
 generation. Positions are metres; the player starts at z = 0 facing +z.
 """
 
+import functools
 import json
 import math
 import random
@@ -55,6 +56,31 @@ def use(template, **over):
 
 # --- The frame every level shares -------------------------------------------------
 
+MEASURED = ROOT / "assets" / "data" / "difficulty.json"
+
+
+@functools.lru_cache(maxsize=None)
+def measured_rates():
+    """The practised player model's measured win rate per level number, where one is kept."""
+    if not MEASURED.exists():
+        return {}
+    levels = json.loads(MEASURED.read_text())["levels"]
+    return {int(n): v["practised"] for n, v in levels.items() if "practised" in v}
+
+
+def difficulty(lv):
+    """How hard a level is, 0 to 1 (its LevelManager's difficulty, which sets what a win
+    pays): the share of tries a practised player loses, as measured; a level not measured
+    yet takes the rate it was made for (past 20) or the one its description states."""
+    n = lv["level"]
+    rate = measured_rates().get(n)
+    if rate is None and n >= levels_endless.FIRST:
+        rate = levels_endless.target_rate(n)
+    if rate is None:
+        return lv["difficulty"]
+    return round(min(1.0, max(0.0, 1.0 - rate)), 2)
+
+
 def frame(lv):
     theme = lv.get("theme", {})
     cam = use("levels/camera.json")
@@ -73,8 +99,8 @@ def frame(lv):
     return [
         use("core/gamemanager.json"),
         use("core/managers.json", components=[
-            dict({"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False))},
-                 **({"difficulty": lv["difficulty"]} if "difficulty" in lv else {}))]),
+            {"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False)),
+             "difficulty": difficulty(lv)}]),
         use("core/attribution.json"),
         cam,
         use("core/camera_rig.json", components=[{"type": "VirtualCamera", "follow": "/Player", "lookAt": "/Player"}]),

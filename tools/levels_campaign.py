@@ -170,12 +170,10 @@ LEVELS = [
 ]
 
 
-# How hard each level is: the share of tries a new player loses, which sets what winning
-# it pays (LevelManager.difficulty; docs/levels.md has the curve). Measured with throws
-# held 0.15-0.75 s at random and aimed at the road's centre, 30 tries a level; a better
-# measure of how people play replaces these numbers here.
-DIFFICULTY = {7: 1.0, 8: 0.83, 9: 1.0, 10: 0.87, 11: 0.13, 12: 1.0, 13: 1.0, 14: 0.27, 15: 0.97, 16: 1.0,
-              17: 0.1, 18: 0.97, 19: 0.87, 20: 1.0}
+# How hard each level is, until assets/data/difficulty.json keeps the measure (tools/levels.py
+# takes that first): the share of tries the practised player model loses (30 runs a level with
+# tools/levels_human.py), which sets what winning it pays (LevelManager.difficulty).
+DIFFICULTY = {7: 0.07, 8: 0.33, 9: 0.03, 10: 0, 11: 0.03, 12: 0.63, 13: 0.13, 14: 0, 15: 0, 16: 0.23, 17: 0, 18: 0.17, 19: 0, 20: 0.23}
 for _lv in LEVELS:
     if _lv["level"] in DIFFICULTY:
         _lv["difficulty"] = DIFFICULTY[_lv["level"]]

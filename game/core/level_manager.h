@@ -28,15 +28,15 @@ public:
     // --- Scene values
     bool BONUS_LEVEL = false;
     int Level = 1;
-    // The share of tries a new player loses at this level, from 0 (everybody wins it) to 1
-    // (nearly nobody does), as the campaign's measurements found it. A level that states
-    // none pays the middle of the range.
-    float difficulty = 0.5f;
+    // The share of tries a practised player loses at this level, from 0 (always won) to 1
+    // (never), as the campaign's measurements found it (docs/levels.md). A level that
+    // states none counts as middling: a practised player wins it three times in four.
+    float difficulty = 0.25f;
 
     // What a won level pays on top of the coins earned in it: from REWARD_EASIEST for a level
     // everybody wins to REWARD_HARDEST for one nearly nobody does, in steps of REWARD_STEP.
-    static constexpr int REWARD_EASIEST = 40;
-    static constexpr int REWARD_HARDEST = 400;
+    static constexpr int REWARD_EASIEST = 50;
+    static constexpr int REWARD_HARDEST = 750;
     static constexpr int REWARD_STEP = 5;
     int CompletionReward() const;
 
