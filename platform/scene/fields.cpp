@@ -37,17 +37,22 @@ Registry& GetRegistry() {
 }
 }  // namespace
 
-ReadContext ReadContext::At(std::string_view key) const {
-    return ReadContext(file_, pointer_ + "/" + EscapePointerToken(key), holder_, fixups_);
-}
+ReadContext ReadContext::At(std::string_view key) const { return ReadContext(*this, key, 0, false); }
 
-ReadContext ReadContext::At(size_t index) const {
-    return ReadContext(file_, pointer_ + "/" + std::to_string(index), holder_, fixups_);
+ReadContext ReadContext::At(size_t index) const { return ReadContext(*this, {}, index, true); }
+
+const std::string& ReadContext::Pointer() const {
+    if (!pointerBuilt_) {
+        pointer_ = parent_->Pointer() + "/" + (element_ ? std::to_string(index_) : EscapePointerToken(key_));
+        pointerBuilt_ = true;
+    }
+    return pointer_;
 }
 
 void ReadContext::Defer(std::string path, Fixup fixup, Accepts accepts) const {
     if (!fixups_) Fail("object references are not allowed here");
-    fixups_->push_back(PendingFixup{file_, pointer_, holder_, std::move(path), std::move(fixup), std::move(accepts)});
+    fixups_->push_back(
+        PendingFixup{File(), Pointer(), holder_, std::move(path), std::move(fixup), std::move(accepts)});
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {

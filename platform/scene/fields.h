@@ -58,19 +58,32 @@ public:
                 std::vector<struct PendingFixup>* fixups)
         : file_(std::move(file)), pointer_(std::move(pointer)), holder_(holder), fixups_(fixups) {}
 
-    const std::string& File() const { return file_; }
-    const std::string& Pointer() const { return pointer_; }
+    const std::string& File() const { return parent_ ? parent_->File() : file_; }
+    const std::string& Pointer() const;
     SceneObject* Holder() const { return holder_; }
+    // The place of a member or an element. It refers to this context (and to `key`),
+    // so it lives inside the read of this value, as the codecs use it.
     ReadContext At(std::string_view key) const;
     ReadContext At(size_t index) const;
-    [[noreturn]] void Fail(const std::string& message) const { throw SceneError(file_, pointer_, message); }
+    [[noreturn]] void Fail(const std::string& message) const { throw SceneError(File(), Pointer(), message); }
     void Defer(std::string path, Fixup fixup, Accepts accepts = nullptr) const;
 
 private:
+    ReadContext(const ReadContext& parent, std::string_view key, size_t index, bool element)
+        : holder_(parent.holder_), fixups_(parent.fixups_), parent_(&parent), key_(key), index_(index),
+          element_(element), pointerBuilt_(false) {}
+
     std::string file_;
-    std::string pointer_;
+    // Built when first asked for (an error, a reference, an asset's place): most
+    // values read fine, and a long list would otherwise build a text per element.
+    mutable std::string pointer_;
     SceneObject* holder_;
     std::vector<struct PendingFixup>* fixups_;
+    const ReadContext* parent_ = nullptr;  // set for a member or an element
+    std::string_view key_;                 // a member's key, or
+    size_t index_ = 0;                     // an element's index
+    bool element_ = false;
+    mutable bool pointerBuilt_ = true;
 };
 
 struct PendingFixup {
