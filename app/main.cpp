@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"perfect", "practised", "new", "random"}));
     app.add_option("--width", cfg.width, "Window width in pixels")->check(WholeNumber<int>(1, 16384));
     app.add_option("--height", cfg.height, "Window height in pixels")->check(WholeNumber<int>(1, 16384));
+    app.add_option("--render-scale", cfg.renderScale,
+                   "Draw the 3D scene at this share of the screen's pixels, 0.1-1 (default: chosen for the "
+                   "screen and adapted to the frame time; the interface always has every pixel)")
+        ->check(CLI::Range(0.1f, 1.0f));
     std::string checkScene;
     bool checkBuild = false;
     app.add_option("--check-scene", checkScene, "Load and validate one scene: exit 0, or 1 with the error")

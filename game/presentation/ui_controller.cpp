@@ -156,6 +156,16 @@ void UiController::OnPauseBtnClick() {
     SetActive(pausePanel, true);
 }
 
+void UiController::OnApplicationPause(bool paused) {
+    // Only where the player could have paused: a level being played with its pause
+    // button up (not in the menu, a tutorial prompt, a won or lost level), and not twice.
+    if (!paused || !IsPlaying() || _lost) return;
+    const SceneObject* button = pauseButton.Get();
+    const SceneObject* panel = pausePanel.Get();
+    if (!button || !button->ActiveInHierarchy() || !panel || panel->ActiveSelf()) return;
+    OnPauseBtnClick();
+}
+
 void UiController::OnResumeBtnClick() {
     Time().SetTimeScale(1);
     SetListenerVolume(1);

@@ -70,6 +70,10 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    // Sent to the background in the middle of a level (the page hidden, the window
+    // unfocused): the level pauses as the pause button does, and the pause panel
+    // waits for the player's Resume when the game comes back.
+    void OnApplicationPause(bool paused) override;
 
     void LoadSave();
     void ChangeGamestatus(GameStatus status);

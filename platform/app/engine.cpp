@@ -46,6 +46,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* blastline_report() {
     text = g_pageEngine ? g_pageEngine->Report().dump() : "null";
     return text.c_str();
 }
+
+// The page covers the game (a phone held sideways): it waits, silent, as when hidden.
+extern "C" EMSCRIPTEN_KEEPALIVE void blastline_set_covered(int covered) {
+    if (g_pageEngine) g_pageEngine->SetPageCovered(covered != 0);
+}
 #endif
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
@@ -164,6 +169,19 @@ void Engine::Step() {
 #endif
 }
 
+void Engine::SetApplicationPaused(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    if (paused) {
+        ++appPauses_;
+        for (auto& s : systems_) s->OnApplicationPause(true);
+        world_->RunApplicationPause(true);
+    } else {
+        world_->RunApplicationPause(false);
+        for (auto& s : systems_) s->OnApplicationPause(false);
+    }
+}
+
 bool Engine::QuitRequested() const { return quitRequested_ || g_signalQuit.load(); }
 
 void Engine::Quit() {
@@ -176,7 +194,7 @@ void Engine::Quit() {
 #ifdef __EMSCRIPTEN__
 void Engine::PageFrame(void* engine) {
     auto& e = *static_cast<Engine*>(engine);
-    if (e.pageHidden_) return;
+    if (e.pageHidden_ || e.pageCovered_) return;
     if (e.QuitRequested() || (e.config_.frames >= 0 && e.world_->Time().FrameCount() >= e.config_.frames)) {
         emscripten_cancel_main_loop();
         e.Quit();
@@ -210,7 +228,16 @@ int Engine::OnVisibility(int, const void* event, void* engine) {
         e.lastWall_ = NowSeconds();
         Log::Info("page shown: playing");
     }
+    e.SetApplicationPaused(e.pageHidden_ || e.pageCovered_);
     return 0;
+}
+
+void Engine::SetPageCovered(bool covered) {
+    if (covered == pageCovered_) return;
+    pageCovered_ = covered;
+    if (!covered) lastWall_ = NowSeconds();
+    Log::Info(covered ? "page covered: paused" : "page uncovered");
+    SetApplicationPaused(pageHidden_ || pageCovered_);
 }
 
 int Engine::RunInPage() {
@@ -254,8 +281,9 @@ nlohmann::json Engine::Report() {
     r["simSeconds"] = world_->Time().UnscaledTimeSeconds();
     r["wallSeconds"] = WallSeconds();
     r["buildIndex"] = scenes_->ActiveBuildIndex();
+    r["application"] = {{"paused", appPaused_}, {"pauses", appPauses_}};
 #ifdef __EMSCRIPTEN__
-    if (!virtualClock_) r["page"] = {{"hidden", pageHidden_}, {"hides", pageHides_}};
+    if (!virtualClock_) r["page"] = {{"hidden", pageHidden_}, {"hides", pageHides_}, {"covered", pageCovered_}};
 #endif
     for (auto& s : systems_) s->AddToReport(r);
     for (auto& fn : reporters_) fn(r);

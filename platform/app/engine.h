@@ -38,6 +38,7 @@ struct EngineConfig {
     bool analyticsLog = false;
     int width = 540;
     int height = 960;
+    float renderScale = 0;     // the 3D scene's share of the screen's pixels (0: chosen and adapted)
 };
 
 class Engine {
@@ -88,6 +89,18 @@ public:
     // Runs the quit path once: OnApplicationQuit of every component, then the systems' OnQuit.
     void Quit();
 
+    // The application goes to the background (true: the page hidden, the window
+    // unfocused or minimised) or comes back (false). Between frames or from the
+    // window's events: the systems hear it first on the way out (the sound stops),
+    // the components last; on the way back the other way round. A repeat of the
+    // current state does nothing.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return appPaused_; }
+#ifdef __EMSCRIPTEN__
+    // The page shows something over the game (a phone held sideways): it waits as when hidden.
+    void SetPageCovered(bool covered);
+#endif
+
     // Frame time source: the virtual clock, or real time (a window paces it).
     bool UsesVirtualClock() const { return virtualClock_; }
     // Seconds of one virtual-clock frame.
@@ -105,6 +118,7 @@ private:
     static void PageFrame(void* engine);
     static int OnVisibility(int type, const void* event, void* engine);
     bool pageHidden_ = false;
+    bool pageCovered_ = false;
     int pageHides_ = 0;
 #endif
 
@@ -116,6 +130,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<std::function<void(nlohmann::json&)>> reporters_;
     bool virtualClock_ = true;
+    bool appPaused_ = false;
+    int appPauses_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool quitDone_ = false;

@@ -46,6 +46,9 @@ public:
     virtual void AfterSceneLoad() {}
     // The application is quitting (after the components' OnApplicationQuit).
     virtual void OnQuit() {}
+    // The application went to the background (`paused`: the page hidden, the window
+    // unfocused or minimised) or came back; see Engine::SetApplicationPaused.
+    virtual void OnApplicationPause(bool /*paused*/) {}
     // Adds this system's lines to the --report json object.
     virtual void AddToReport(nlohmann::json& /*report*/) {}
 };

@@ -137,8 +137,25 @@ void Audio::Sync(Voice& v) {
     if (device_) device_->Update(v.alSource, v.volume * v.volumeScale, v.pitch, v.loop);
 }
 
+void Audio::Suspend(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    if (device_) device_->Suspend(suspended);
+    Log::Info(suspended ? "audio: suspended" : "audio: resumed");
+}
+
 void Audio::Advance(double seconds) {
     if (seconds < 0) seconds = 0;
+    if (suspended_) {
+        // Nothing is heard and nothing moves on: the capture hears the silence.
+        if (capture_) {
+            const double want = seconds * MIX_RATE + capture_->carry_;
+            const auto count = static_cast<size_t>(want);
+            capture_->carry_ = want - static_cast<double>(count);
+            capture_->mix_.resize(capture_->mix_.size() + count, 0.0f);
+        }
+        return;
+    }
     // A voice whose source was destroyed goes with it.
     std::erase_if(voices_, [this](Voice& v) {
         if (!v.owned || v.owner) return false;
@@ -225,6 +242,7 @@ void Audio::AddToReport(nlohmann::json& report) {
                        {"playing", voices_.size()},
                        {"listenerGain", listenerGain_},
                        {"muted", muted_},
+                       {"suspended", suspended_},
                        {"byClip", byClip}};
 }
 

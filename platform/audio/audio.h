@@ -72,9 +72,16 @@ public:
     uint64_t PlayCount(const std::string& clip) const;
 
     // Moves every voice on by `seconds` of real time (the frame loop does this once a frame).
+    // While suspended the voices stand still and nothing is heard.
     void Advance(double seconds);
+    // The whole sound stops where it is and goes on from there later: the
+    // application in the background is silent (the device suspended: in the browser
+    // its audio context), whatever the game's own volume says.
+    void Suspend(bool suspended);
+    bool Suspended() const { return suspended_; }
 
     void ReadInput() override;
+    void OnApplicationPause(bool paused) override { Suspend(paused); }
     void AddToReport(nlohmann::json& report) override;
 
 private:
@@ -91,6 +98,7 @@ private:
     VoiceId nextId_ = 1;
     float listenerGain_ = 1;
     bool muted_ = false;
+    bool suspended_ = false;
     uint64_t playCount_ = 0;
     void CountPlay(const std::string& clip);
     static constexpr size_t CLIP_ROOM = 64;

@@ -34,7 +34,35 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string& error) {
     out->name_ = name ? name : "default";
     // Every sound is heard as it is, not placed in space.
     alDistanceModel(AL_NONE);
+    if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+        out->pauseDevice_ = reinterpret_cast<void (*)(void*)>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        out->resumeDevice_ = reinterpret_cast<void (*)(void*)>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        if (!out->pauseDevice_ || !out->resumeDevice_) out->pauseDevice_ = out->resumeDevice_ = nullptr;
+    }
     return out;
+}
+
+void OpenAlDevice::Suspend(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    if (pauseDevice_) {
+        (suspended ? pauseDevice_ : resumeDevice_)(device_);
+        return;
+    }
+    if (suspended) {
+        pausedSources_.clear();
+        for (ALuint s : allSources_) {
+            ALint state = 0;
+            alGetSourcei(s, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) {
+                alSourcePause(s);
+                pausedSources_.push_back(s);
+            }
+        }
+    } else {
+        for (ALuint s : pausedSources_) alSourcePlay(s);
+        pausedSources_.clear();
+    }
 }
 
 OpenAlDevice::~OpenAlDevice() {
@@ -84,7 +112,14 @@ uint32_t OpenAlDevice::Play(const std::shared_ptr<const AudioClip>& clip, float 
     }
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
     Update(source, gain, pitch, loop);
-    alSourcePlay(source);
+    if (suspended_ && !pauseDevice_) {
+        // Started while the sound is suspended: it is heard once the sound comes back.
+        alSourcePlay(source);
+        alSourcePause(source);
+        pausedSources_.push_back(source);
+    } else {
+        alSourcePlay(source);
+    }
     return source;
 }
 
@@ -99,6 +134,7 @@ void OpenAlDevice::Stop(uint32_t source) {
     if (!source) return;
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
+    std::erase(pausedSources_, source);
     freeSources_.push_back(source);
 }
 

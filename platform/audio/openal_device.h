@@ -27,6 +27,10 @@ public:
     void Update(uint32_t source, float gain, float pitch, bool loop);
     void Stop(uint32_t source);
     void SetListenerGain(float gain);
+    // Stops the whole device where it is (no sound leaves it, nothing is lost) and
+    // starts it again: ALC_SOFT_pause_device (the browser's audio context suspended
+    // and resumed), else every source paused and played on.
+    void Suspend(bool suspended);
 
 private:
     OpenAlDevice() = default;
@@ -34,6 +38,10 @@ private:
 
     void* device_ = nullptr;   // ALCdevice*
     void* context_ = nullptr;  // ALCcontext*
+    void (*pauseDevice_)(void*) = nullptr;   // alcDevicePauseSOFT, where the device has it
+    void (*resumeDevice_)(void*) = nullptr;  // alcDeviceResumeSOFT
+    bool suspended_ = false;
+    std::vector<uint32_t> pausedSources_;  // without the extension: the sources Suspend paused
     std::string name_;
     struct Buffer {
         std::shared_ptr<const AudioClip> clip;  // keeps the samples' owner alive while AL holds a copy

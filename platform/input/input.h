@@ -129,6 +129,9 @@ private:
     size_t scriptNext_ = 0;
     double scriptStart_ = 0;
 
+    // The desktop window in the background (input_sdl.cpp).
+    bool windowUnfocused_ = false;
+    bool windowMinimised_ = false;
     // The touch finger that is the pointer, while one is down.
     bool fingerDown_ = false;
     int64_t finger_ = 0;

@@ -58,6 +58,17 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) engine_.RequestQuit();
             // A pointer held while the window loses focus would stay down for ever.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_) InjectRelease();
+            // Unfocused or minimised, the game is in the background: it goes quiet and
+            // waits (the level pauses), as a hidden page does.
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: windowUnfocused_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: windowUnfocused_ = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED: windowMinimised_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: windowMinimised_ = false; break;
+                default: return;
+            }
+            engine_.SetApplicationPaused(windowUnfocused_ || windowMinimised_);
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as synthetic mouse events; the finger events carry them.

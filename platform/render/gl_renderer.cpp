@@ -91,7 +91,11 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
     const Frustum camera(view.projection * view.view);
     const Frustum light(lightViewProj);
     // Pixels on screen per world unit at distance 1.
-    const float pixelsPerUnit = view.projection[1][1] * float(view.framebuffer.y) * 0.5f;
+    // Levels of detail follow the scene's own pixels (a lower render scale draws
+    // coarser parts); which parts cast follows the screen's, so shadows keep their
+    // casters whatever the scale.
+    const float pixelsPerUnit = view.projection[1][1] * float(view.scene.y) * 0.5f;
+    const float minCasterPixels = MIN_CASTER_PIXELS * float(view.scene.y) / float(std::max(1, view.framebuffer.y));
     for (const MeshInstance& m : q.meshes) {
         if (m.color.a <= 0) continue;
         const auto shape = size_t(m.mesh) < SHAPES ? size_t(m.mesh) : 0;
@@ -107,7 +111,7 @@ void GlRenderer::SortInstances(const RenderQueue& q, const FrameView& view, cons
         // shades it exactly as the map would (every tap lit).
         const bool inShadowBox = shadows && light.Sees(centre, radius);
         // A part a few pixels across casts a shadow of a blurred pixel or two: skipped.
-        const bool casts = inShadowBox && m.castShadows && pixels >= MIN_CASTER_PIXELS;
+        const bool casts = inShadowBox && m.castShadows && pixels >= minCasterPixels;
         if (!seen && !casts) continue;
         const int lod = pixels > 90 ? 0 : pixels > 36 ? 1 : pixels > 18 ? 2 : 3;
         const size_t slot = size_t(lod) * SHAPES + shape;
@@ -353,11 +357,24 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    if (light.shadows) DrawShadows(lightViewProj);
+    shadowPassDrawn_ = light.shadows;
+    if (light.shadows) {
+        BeginCost(CostPass::Shadow);
+        DrawShadows(lightViewProj);
+        EndCost(CostPass::Shadow);
+    }
     worker_.Wait();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, view.framebuffer.x, view.framebuffer.y);
+    // The 3D scene: straight into the framebuffer, or at a render scale under 1
+    // into its own target, stretched over the framebuffer below.
+    const bool scaled = view.scene != view.framebuffer;
+    if (scaled) {
+        UseSceneTarget(view.scene);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, view.scene.x, view.scene.y);
+    BeginCost(CostPass::Scene);
     glClearColor(light.skyHorizon.r, light.skyHorizon.g, light.skyHorizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFrontFace(GL_CCW);
@@ -394,11 +411,25 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
         ++stats_.drawCalls;
     }
 
+    EndCost(CostPass::Scene);
+    if (scaled) {
+        // Bilinear: the scene is soft at a low scale, never blocky; the interface
+        // drawn next keeps the full pixel density.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, view.scene.x, view.scene.y, 0, 0, view.framebuffer.x, view.framebuffer.y,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, view.framebuffer.x, view.framebuffer.y);
+    }
+
     // The interface: pixels, origin top-left, over everything.
     glDisable(GL_DEPTH_TEST);
     BuildUi(q, view);
     const Mat4 ortho = glm::orthoLH_NO(0.0f, float(view.framebuffer.x), float(view.framebuffer.y), 0.0f, -1.0f, 1.0f);
+    BeginCost(CostPass::Interface);
     FlushSprites(ui_, ortho, view, light, false);
+    EndCost(CostPass::Interface);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
@@ -406,7 +437,81 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
     glBindVertexArray(0);
     worldTexts_.EndFrame();
     uiTexts_.EndFrame();
+    if (countCosts_) ReadCosts();
 }
+
+void GlRenderer::UseSceneTarget(glm::ivec2 size) {
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    if (size == sceneSize_) return;
+    // Made again only when the scale steps (or the screen turns), never in a steady frame.
+    sceneSize_ = size;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+}
+
+// Cost queries. The desktop's GL counts the samples that pass the depth test
+// (each shadow texel written, each scene pixel written) and, where it has
+// pipeline statistics, every run of a fragment shader; WebGL 2 counts neither.
+#ifdef __EMSCRIPTEN__
+void GlRenderer::BeginCost(CostPass) {}
+void GlRenderer::EndCost(CostPass) {}
+void GlRenderer::ReadCosts() {}
+#else
+void GlRenderer::BeginCost(CostPass pass) {
+    if (!countCosts_) return;
+    if (!samplesQuery_[0]) {
+        glGenQueries(2, samplesQuery_);
+        if (canCountFragments_) glGenQueries(2, fragmentsQuery_);
+    }
+    switch (pass) {
+        case CostPass::Shadow: glBeginQuery(GL_SAMPLES_PASSED, samplesQuery_[0]); break;
+        case CostPass::Scene:
+            glBeginQuery(GL_SAMPLES_PASSED, samplesQuery_[1]);
+            if (canCountFragments_) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentsQuery_[0]);
+            break;
+        case CostPass::Interface:
+            if (canCountFragments_) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentsQuery_[1]);
+            break;
+    }
+}
+
+void GlRenderer::EndCost(CostPass pass) {
+    if (!countCosts_ || !samplesQuery_[0]) return;
+    switch (pass) {
+        case CostPass::Shadow: glEndQuery(GL_SAMPLES_PASSED); break;
+        case CostPass::Scene:
+            glEndQuery(GL_SAMPLES_PASSED);
+            if (canCountFragments_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+            break;
+        case CostPass::Interface:
+            if (canCountFragments_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+            break;
+    }
+}
+
+void GlRenderer::ReadCosts() {
+    if (!samplesQuery_[0]) return;
+    auto read = [](unsigned query) {
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        return static_cast<long long>(n);
+    };
+    // A frame without sun shadows has no shadow pass (and no query begun).
+    stats_.shadowTexels = shadowPassDrawn_ ? read(samplesQuery_[0]) : 0;
+    stats_.scenePixels = read(samplesQuery_[1]);
+    if (canCountFragments_) stats_.fragmentsShaded = read(fragmentsQuery_[0]) + read(fragmentsQuery_[1]);
+}
+#endif
 
 std::vector<uint8_t> GlRenderer::ReadPixels(glm::ivec2 size) const {
     std::vector<uint8_t> rows(size_t(size.x) * size_t(size.y) * 4);

@@ -29,6 +29,9 @@ struct FrameView {
     Vec3 eye{0};
     Vec3 forward{0, 0, 1};
     glm::ivec2 framebuffer{540, 960};  // pixels drawn
+    // Pixels of the 3D scene: the framebuffer's, or fewer at a render scale under 1
+    // (drawn aside and stretched over the framebuffer before the interface is drawn).
+    glm::ivec2 scene{540, 960};
     float uiScale = 1;                 // framebuffer pixels per interface (window) pixel
 };
 
@@ -58,6 +61,11 @@ struct FrameStats {
     int meshInstances = 0;  // submitted
     int meshesDrawn = 0;    // inside the view
     int triangles = 0;
+    // Counted by the GL only while SetCountingCosts is on, and only where it can
+    // (-1: not counted; WebGL 2 counts neither).
+    long long shadowTexels = -1;     // shadow-map texels written (each write counts, overdraw included)
+    long long scenePixels = -1;      // pixels of the 3D scene written (depth test passed)
+    long long fragmentsShaded = -1;  // fragment shader runs after the shadow pass: scene and interface
 };
 
 class GlRenderer {
@@ -73,6 +81,11 @@ public:
     // The default framebuffer as RGBA rows, top row first.
     std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
     const FrameStats& Stats() const { return stats_; }
+    // Counts the GL's own cost figures into Stats() (waits for the GPU each frame:
+    // for benchmarks, never for play).
+    void SetCountingCosts(bool on) { countCosts_ = on; }
+    // Map texels: the shadow map's side.
+    int ShadowMapSize() const { return shadowSize_; }
 
 private:
     struct SpriteVertex {
@@ -92,6 +105,13 @@ private:
     void FlushSprites(const std::vector<SpriteVertex>& verts, const Mat4& viewProj, const FrameView& view,
                       const Lighting& light, bool fog);
     void SortInstances(const RenderQueue& q, const FrameView& view, const Mat4& lightViewProj, bool shadows);
+    // The scene's own target, made (again) for `size` when the scene is drawn scaled.
+    void UseSceneTarget(glm::ivec2 size);
+    // Cost queries around the passes (no-ops unless counting).
+    enum class CostPass { Shadow, Scene, Interface };
+    void BeginCost(CostPass pass);
+    void EndCost(CostPass pass);
+    void ReadCosts();
 
     // The merged batch is drawn in groups by what its parts need of the lit program:
     // group = (receives a shadow ? 1 : 0) + (has a highlight or a glow ? 2 : 0).
@@ -129,6 +149,13 @@ private:
     unsigned emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned fontTex_ = 0;
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    glm::ivec2 sceneSize_{0, 0};
+    bool countCosts_ = false;
+    bool shadowPassDrawn_ = false;  // this frame drew the shadow map
+    bool canCountFragments_ = false;  // the GL counts fragment shader runs
+    unsigned samplesQuery_[2] = {};     // shadow, scene
+    unsigned fragmentsQuery_[2] = {};   // scene, interface
     // 768² over the shadow distance: with two bilinear taps as soft as 1024² with
     // four, and the pass (which a software rasteriser pays by area) 44 % smaller.
     int shadowSize_ = 768;

@@ -84,6 +84,11 @@ GlRenderer::~GlRenderer() {
     const unsigned vaos[] = {spriteVao_, lineVao_, emptyVao_, mergedVao_, mergedShadowVao_};
     glDeleteVertexArrays(5, vaos);
     glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteFramebuffers(1, &sceneFbo_);
+    const unsigned renderbuffers[] = {sceneColor_, sceneDepth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+    if (samplesQuery_[0]) glDeleteQueries(2, samplesQuery_);
+    if (fragmentsQuery_[0]) glDeleteQueries(2, fragmentsQuery_);
     const unsigned textures[] = {shadowTex_, fontTex_};
     glDeleteTextures(2, textures);
     for (unsigned p : {meshProgram_, seeThroughProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_,
@@ -245,6 +250,10 @@ bool GlRenderer::Init(std::string& error) {
         error = "the shadow framebuffer is incomplete";
         return false;
     }
+
+#ifndef __EMSCRIPTEN__
+    canCountFragments_ = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+#endif
 
     const FontAtlas& font = FontAtlas::Get();
     glGenTextures(1, &fontTex_);

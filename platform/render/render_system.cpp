@@ -7,6 +7,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <system_error>
 
 #include "platform/app/engine.h"
@@ -65,6 +67,23 @@ Render::~Render() {
 }
 
 int Render::DrawCalls() const { return gl_ ? gl_->Stats().drawCalls : 0; }
+
+void Render::SetCountingCosts(bool on) {
+    if (gl_) gl_->SetCountingCosts(on);
+}
+
+Render::Costs Render::LastCosts() const {
+    Costs c;
+    if (!gl_) return c;
+    const FrameStats& s = gl_->Stats();
+    c.drawCalls = s.drawCalls;
+    c.triangles = s.triangles;
+    c.shadowTexels = s.shadowTexels;
+    c.shadowMapTexels = gl_->ShadowMapSize() * gl_->ShadowMapSize();
+    c.scenePixels = s.scenePixels;
+    c.fragmentsShaded = s.fragmentsShaded;
+    return c;
+}
 int Render::MeshInstances() const { return gl_ ? gl_->Stats().meshInstances : 0; }
 
 void Render::UpdateSize() {
@@ -80,6 +99,11 @@ void Render::UpdateSize() {
         input->SetScreenSize(w, h);
     }
     windowSize_ = {w, h};
+    // The scene's pixels: adapted to the frame time on a real clock; a virtual
+    // clock's frames are all on time, so they keep the starting step (and stay
+    // pure functions of their input).
+    const EngineConfig& cfg = engine_.Config();
+    scale_.Configure(framebuffer_, windowSize_, cfg.renderScale, !engine_.UsesVirtualClock());
 }
 
 void Render::ReadInput() {
@@ -113,6 +137,7 @@ std::filesystem::path Render::ScreenshotFolder() const {
 FrameView Render::View() const {
     FrameView v;
     v.framebuffer = framebuffer_;
+    v.scene = scale_.SceneSize();
     v.uiScale = windowSize_.x > 0 ? float(framebuffer_.x) / float(windowSize_.x) : 1.0f;
     const float aspect = float(std::max(1, framebuffer_.x)) / float(std::max(1, framebuffer_.y));
     World& world = engine_.GetWorld();
@@ -242,7 +267,24 @@ void Render::Frame(bool present) {
 }
 
 void Render::Present() {
-    if (gl_) Frame(true);
+    if (!gl_) return;
+    Frame(true);
+    // The real time between drawn frames (pacing, vsync and the GPU's wait included)
+    // tells the render scale whether the frame fits.
+    using namespace std::chrono;
+    const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    if (lastPresent_ >= 0) {
+        const int fps = engine_.GetWorld().Time().TargetFrameRate();
+        scale_.Frame(now - lastPresent_, 1.0 / (fps > 0 ? fps : 60));
+    }
+    lastPresent_ = now;
+}
+
+void Render::OnApplicationPause(bool paused) {
+    // The time away (and the first frame back) is no measure of the frame.
+    (void)paused;
+    scale_.Restart();
+    lastPresent_ = -1;
 }
 
 std::filesystem::path Render::ShotPath(int64_t frame) const {
@@ -286,7 +328,12 @@ void Render::AddToReport(nlohmann::json& report) {
                         {"framesDrawn", framesDrawn_},
                         {"drawCalls", DrawCalls()},
                         {"meshInstances", MeshInstances()},
-                        {"framebuffer", {framebuffer_.x, framebuffer_.y}}};
+                        {"framebuffer", {framebuffer_.x, framebuffer_.y}},
+                        {"scene", {SceneSize().x, SceneSize().y}},
+                        {"scale", std::round(scale_.Scale() * 1000) / 1000},
+                        {"scaleStep", scale_.Step()},
+                        {"lowestStep", scale_.LowestStep()},
+                        {"scaleChanges", scale_.Changes()}};
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 
 #include "platform/app/system.h"
 #include "platform/render/render_queue.h"
+#include "platform/render/render_scale.h"
 
 namespace platform {
 
@@ -50,6 +51,21 @@ public:
     int MeshInstances() const;
     // Size of the drawn frame in pixels.
     glm::ivec2 FramebufferSize() const { return framebuffer_; }
+    // The 3D scene's share of those pixels (render_scale.h): its scale and size.
+    const RenderScale& SceneScale() const { return scale_; }
+    glm::ivec2 SceneSize() const { return scale_.SceneSize(); }
+    // The last frame's cost figures (gl_renderer.h FrameStats), counted by the GL
+    // while SetCountingCosts is on.
+    void SetCountingCosts(bool on);
+    struct Costs {
+        int drawCalls = 0;
+        int triangles = 0;
+        long long shadowTexels = -1;
+        int shadowMapTexels = 0;  // the whole map
+        long long scenePixels = -1;
+        long long fragmentsShaded = -1;
+    };
+    Costs LastCosts() const;
 
     // Writes a PNG of the frame as drawn now (draws it first). False (and logged) on failure.
     bool SaveScreenshot(const std::filesystem::path& file);
@@ -59,6 +75,7 @@ public:
     void ReadInput() override;
     void Present() override;
     void OnQuit() override;
+    void OnApplicationPause(bool paused) override;
     void AddToReport(nlohmann::json& report) override;
 
 private:
@@ -84,6 +101,8 @@ private:
     std::vector<Environment*> environments_;
     glm::ivec2 framebuffer_{0, 0};
     glm::ivec2 windowSize_{0, 0};
+    RenderScale scale_;
+    double lastPresent_ = -1;  // steady seconds of the last drawn frame (-1: none yet, or after a pause)
     bool physicsDebug_ = false;
     bool screenshotTaken_ = false;
     size_t nextShot_ = 0;  // the first of the sorted screenshot frames not yet written

@@ -53,6 +53,9 @@ public:
     virtual void OnDestroy() {}
     // The application is about to quit (window closed, frames run out, a signal).
     virtual void OnApplicationQuit() {}
+    // The application went to the background (`paused` true: the page hidden, the
+    // window unfocused or minimised) or came back (false). Every live component hears it.
+    virtual void OnApplicationPause(bool /*paused*/) {}
 
     // Timed routines: run at once up to their first wait, then resumed by the
     // frame loop. They end when this component's object is deactivated or destroyed.

@@ -477,6 +477,15 @@ void World::RunApplicationQuit() {
     for (Component* c : FindAll<Component>()) c->OnApplicationQuit();
 }
 
+void World::RunApplicationPause(bool paused) {
+    // A copy of the live list: a component may activate or destroy objects as it hears it.
+    std::vector<Ref<Component>> live;
+    for (Component* c : FindAll<Component>()) live.emplace_back(c);
+    for (Ref<Component>& c : live) {
+        if (c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+    }
+}
+
 // ---------------------------------------------------------------- live lists of kinds
 
 const World::Kind* World::AddKind(const void* id, bool (*matches)(const Component&)) const {

@@ -95,6 +95,8 @@ public:
     void DestroyUnkeptRoots();
     // Calls OnApplicationQuit on every live component.
     void RunApplicationQuit();
+    // Calls OnApplicationPause(paused) on every live component.
+    void RunApplicationPause(bool paused);
 
     // --- Used by the scene loader.
     SceneObject* CreateObjectForBuild(std::string name, SceneObject* parent);

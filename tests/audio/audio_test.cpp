@@ -115,6 +115,36 @@ TEST_F(AudioScene, ListenerGainZeroSilencesAPlayingSource) {
     EXPECT_EQ(Listener::Gain(engine->GetWorld()), 1.0f);
 }
 
+// In the background the sound stops where it is, whatever the game's own volume
+// says, and goes on from there: a loop and a one-shot started before, and a
+// one-shot started while away, which waits to be heard.
+TEST_F(AudioScene, InTheBackgroundNothingIsHeardAndTheSoundGoesOnFromWhereItStood) {
+    AudioCapture capture(*audio);
+    source->clip = Tone("run", 0.25);
+    source->loop = true;
+    source->Play();
+    auto* other = engine->GetWorld().CreateObject("Other")->AddComponent<AudioSource>();
+    other->clip = Tone("boom", 0.6, 300);
+    other->Play();
+    Frames(12);  // 0.2 s of the boom
+    const Audio::VoiceId boom = 2;  // the second voice started
+    const double boomAt = audio->PlaybackSeconds(boom);
+    engine->SetApplicationPaused(true);
+    EXPECT_TRUE(audio->Suspended());
+    other->PlayOneShot(Tone("coin", 0.1, 800));
+    Frames(60);  // a second away: the boom would have ended
+    EXPECT_EQ(capture.Rms(0.21, 1.2), 0.0);
+    EXPECT_TRUE(other->IsPlaying()) << "a clip waits, it does not run out unheard";
+    EXPECT_DOUBLE_EQ(audio->PlaybackSeconds(boom), boomAt);
+    EXPECT_EQ(Listener::Gain(engine->GetWorld()), 1.0f) << "the game's volume is left alone";
+    engine->SetApplicationPaused(false);
+    EXPECT_FALSE(audio->Suspended());
+    Frames(3);
+    EXPECT_GT(capture.Rms(1.21, 1.25), 0.1);
+    EXPECT_EQ(audio->PlayingCount(), 3u) << "the loop, the rest of the boom and the coin";
+    EXPECT_EQ(engine->Report()["application"]["pauses"], 1);
+}
+
 TEST_F(AudioScene, PlayingANewClipCutsTheOldOne) {
     AudioCapture capture(*audio);
     source->clip = Tone("win_bonus", 2.0, 400);

@@ -139,6 +139,63 @@ TEST_P(UiPause, PauseFreezesTheGameAndTheRestartButtonPulsesOnlyWhereARestartIsA
 INSTANTIATE_TEST_SUITE_P(BonusAndNormal, UiPause,
                          ::testing::Values(PauseCase{game_test::BONUS, false}, PauseCase{0, true}));
 
+// Sent to the background (the page hidden, the window unfocused) where the player
+// could have paused, the level pauses and the pause panel waits for Resume when the
+// game comes back; elsewhere nothing of the game changes.
+struct AwayCase {
+    const char* where;
+    void (*set)(Level&);
+    bool pauses;
+};
+[[maybe_unused]] static void PrintTo(const AwayCase& c, std::ostream* os) { *os << c.where; }
+
+class UiAway : public ::testing::TestWithParam<AwayCase> {};
+
+TEST_P(UiAway, GoingAwayMidLevelPausesAndTheGameWaitsForResume) {
+    Level level;
+    GetParam().set(level);
+    const float timeScale = level.Time().TimeScale();
+    level.Engine().SetApplicationPaused(true);
+    level.RealSeconds(0.5);
+    level.Engine().SetApplicationPaused(false);
+    level.RealSeconds(0.5);
+    const platform::SceneObject* panel = Ui().pausePanel.Get();
+    if (!GetParam().pauses) {
+        EXPECT_FALSE(panel->ActiveSelf());
+        EXPECT_EQ(level.Time().TimeScale(), timeScale);
+        return;
+    }
+    EXPECT_TRUE(panel->ActiveSelf()) << "back in the middle of the level: the pause panel";
+    EXPECT_EQ(level.Time().TimeScale(), 0.0f);
+    EXPECT_EQ(level.Gain(), 0.0f);
+    level.Engine().SetApplicationPaused(true);  // away again with the panel up: it stays as it is
+    level.Engine().SetApplicationPaused(false);
+    level.Tap(level.Named("Resume"));
+    level.Frames(3);
+    EXPECT_FALSE(panel->ActiveSelf());
+    EXPECT_EQ(level.Time().TimeScale(), 1.0f);
+    EXPECT_EQ(level.Gain(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhereTheGameIs, UiAway,
+    ::testing::Values(AwayCase{"in the menu", [](Level&) {}, false},
+                      AwayCase{"playing", [](Level& l) { Ui().OnPlayBtnClick(); l.Frames(30); }, true},
+                      AwayCase{"under a tutorial prompt",
+                               [](Level& l) {
+                                   Ui().OnPlayBtnClick();
+                                   l.Frames(30);
+                                   Ui().TutorialPopup("Hold to aim", 4);
+                               },
+                               false},
+                      AwayCase{"after the level ended",
+                               [](Level& l) {
+                                   Ui().OnPlayBtnClick();
+                                   l.Frames(30);
+                                   Ui().TogglePauseButton(false);
+                               },
+                               false}));
+
 TEST(UiButtonClick, APressLocksItsButtonAndTicksTheButtonHaptic) {
     Level level;
     platform::SceneObject* play = level.Named("Play");
