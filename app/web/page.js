@@ -84,6 +84,29 @@
   wasmResponse.catch(() => {});
   dataBytes.catch(() => {});
 
+  // A phone (a coarse pointer, a small screen) held sideways would show the game as a
+  // thin column with tiny letters: it shows the turn-upright screen instead, with the
+  // game waiting under it (silent, and paused where a level was being played).
+  // Tablets and desktops keep the portrait game in the middle.
+  const turn = document.getElementById('turn');
+  const coarse = window.matchMedia('(pointer: coarse)');
+  const sideways = () => coarse.matches && innerWidth > innerHeight && Math.min(innerWidth, innerHeight) < 600;
+  blastline.covered = false;
+  let toldCovered = false;  // what the game was last told
+  function coverIfSideways() {
+    const covered = sideways();
+    blastline.covered = covered;
+    turn.classList.toggle('shown', covered);
+    // The game hears it once it runs (onFirstFrame asks again).
+    if (!(window.Module && Module.calledRun) || covered === toldCovered) return;
+    toldCovered = covered;
+    Module.ccall('blastline_set_covered', null, ['number'], [covered ? 1 : 0]);
+  }
+  window.addEventListener('resize', coverIfSideways);
+  window.addEventListener('orientationchange', coverIfSideways);
+  if (coarse.addEventListener) coarse.addEventListener('change', coverIfSideways);
+  coverIfSideways();
+
   if (!document.createElement('canvas').getContext('webgl2')) {
     fail('Blastline needs WebGL 2, which this browser does not offer or has turned off. ' +
          'Open the page in a current Chrome, Firefox, Safari or Edge.');
@@ -106,6 +129,8 @@
     if (window.webkitAudioContext) window.webkitAudioContext = TrackedAudioContext;
   }
   function unlockAudio() {
+    // (Not while the game waits under the turn-upright screen: it has stopped its sound.)
+    if (blastline.covered) return;
     for (const c of audioContexts) if (c.state === 'suspended') c.resume().catch(() => {});
   }
   for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown']) {
@@ -136,6 +161,9 @@
   for (const key of ['level', 'seed']) {
     if (query.has(key) && /^\d+$/.test(query.get(key))) args.push('--' + key, query.get(key));
   }
+  // ?scale=0.5: the 3D scene at a fixed share of the screen's pixels (else chosen and adapted).
+  const scale = Number(query.get('scale'));
+  if (query.has('scale') && scale >= 0.1 && scale <= 1) args.push('--render-scale', String(scale));
   for (const flag of ['mute', 'autoplay']) if (query.has(flag)) args.push('--' + flag);
 
   window.Module = {
@@ -191,6 +219,8 @@
       overlay.style.display = 'none';
       canvas.focus();
       keepForOffline();
+
+      coverIfSideways();
     },
     onGameQuit() { fail('The game has stopped. Reload the page to play again.'); },
     onAbort(what) { fail('The game stopped with an error (' + what + '). Reload the page to try again.'); },

@@ -32,6 +32,7 @@ public:
     void AddToReport(nlohmann::json& report) override;
 
 private:
+    void AddPauseToReport(nlohmann::json& report);
     platform::Engine& engine_;
     std::vector<int> haptics_;
     int64_t bursts_ = 0;

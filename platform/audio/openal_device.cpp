@@ -6,10 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace platform {
 
 namespace {
 constexpr size_t MAX_SOURCES = 64;
+#ifdef __EMSCRIPTEN__
+constexpr int SILENCE_MS = 150;  // the silence's way through the browser's audio graph
+OpenAlDevice* g_liveDevice = nullptr;  // a pause that comes due after the device went does nothing
+#endif
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 }  // namespace
@@ -28,6 +36,9 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
+#ifdef __EMSCRIPTEN__
+    g_liveDevice = out.get();
+#endif
     out->device_ = device;
     out->context_ = context;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
@@ -45,8 +56,28 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string& error) {
 void OpenAlDevice::Suspend(bool suspended) {
     if (suspended == suspended_) return;
     suspended_ = suspended;
+    // Silent at once; the device itself stops a moment later, once the silence has
+    // left it (a browser's audio context holds what it last played).
+    alListenerf(AL_GAIN, suspended ? 0.0f : listenerGain_);
     if (pauseDevice_) {
-        (suspended ? pauseDevice_ : resumeDevice_)(device_);
+        if (!suspended) {
+            if (devicePaused_) resumeDevice_(device_);
+            devicePaused_ = false;
+            return;
+        }
+#ifdef __EMSCRIPTEN__
+        emscripten_async_call(
+            [](void* self) {
+                auto* d = static_cast<OpenAlDevice*>(self);
+                if (d != g_liveDevice || !d->suspended_ || d->devicePaused_) return;
+                d->pauseDevice_(d->device_);
+                d->devicePaused_ = true;
+            },
+            this, SILENCE_MS);
+#else
+        pauseDevice_(device_);
+        devicePaused_ = true;
+#endif
         return;
     }
     if (suspended) {
@@ -66,6 +97,9 @@ void OpenAlDevice::Suspend(bool suspended) {
 }
 
 OpenAlDevice::~OpenAlDevice() {
+#ifdef __EMSCRIPTEN__
+    if (g_liveDevice == this) g_liveDevice = nullptr;
+#endif
     for (ALuint s : allSources_) alSourceStop(s);
     if (!allSources_.empty()) alDeleteSources(static_cast<ALsizei>(allSources_.size()), allSources_.data());
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);
@@ -138,6 +172,9 @@ void OpenAlDevice::Stop(uint32_t source) {
     freeSources_.push_back(source);
 }
 
-void OpenAlDevice::SetListenerGain(float gain) { alListenerf(AL_GAIN, std::max(0.0f, gain)); }
+void OpenAlDevice::SetListenerGain(float gain) {
+    listenerGain_ = std::max(0.0f, gain);
+    if (!suspended_) alListenerf(AL_GAIN, listenerGain_);
+}
 
 }  // namespace platform

@@ -41,6 +41,8 @@ private:
     void (*pauseDevice_)(void*) = nullptr;   // alcDevicePauseSOFT, where the device has it
     void (*resumeDevice_)(void*) = nullptr;  // alcDeviceResumeSOFT
     bool suspended_ = false;
+    bool devicePaused_ = false;
+    float listenerGain_ = 1;
     std::vector<uint32_t> pausedSources_;  // without the extension: the sources Suspend paused
     std::string name_;
     struct Buffer {

@@ -19,7 +19,7 @@
 //    picture from flickering between two steps.
 // A fixed scale (--render-scale) or a run on the virtual clock never adapts.
 
-#include <glm/vec2.hpp>
+#include "platform/scene/math.h"
 
 namespace platform {
 
