@@ -8,6 +8,9 @@
 //                       70 ms round trip (median of 3 loads)
 //   web_frame_ms        mean frame time while the autoplay bot plays the busiest crowd level
 //                       (build index 14), 540x960, chromium's software WebGL 2, 6 s from 2 s in
+//   web_frame_ms_dpr3   the same level and bot on a 390x844 phone at a device pixel ratio of 3
+//                       (1170x2532 drawing buffer, the render scale adapting), 6 s from 4 s in;
+//                       web_frame_dpr3_vs_dpr1 is it ÷ web_frame_ms (the goal: at most 1.25)
 //   web_vs_native_sim   the headless simulation's speed under node ÷ the desktop build's, for
 //                       1200 frames of the bot playing the same level (the median of 5 pairs
 //                       of runs, desktop and node in turn, so that a drift of the machine's
@@ -17,7 +20,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launch, loadPuppeteer, openGame, phonePage, report, serve, sleep } from '../tests/web/harness.mjs';
+import { frameMs, launch, loadPuppeteer, openGame, phonePage, report, serve, sleep } from '../tests/web/harness.mjs';
 
 const [nativeExe, webDir, repo] = process.argv.slice(2);
 const CROWD_LEVEL = 14;
@@ -108,6 +111,20 @@ try {
   await chromium.close();
   console.log(`level ${CROWD_LEVEL}: ${b.frames - a.frames} frames in 6 s, ${b.render.drawCalls} draw calls`);
   figure('web_frame_ms', ms.toFixed(1), 'ms');
+
+  // A ratio-3 phone: the scene's render scale settles, then the frames are timed.
+  const dense = await launch(puppeteer);
+  const phone = await phonePage(dense.browser, { width: 390, height: 844, deviceScaleFactor: 3 });
+  const opened = await openGame(phone, `${server.url}?level=${CROWD_LEVEL}&autoplay&mute`);
+  if (opened.error) throw new Error(opened.error);
+  await sleep(4000);
+  const msDense = await frameMs(phone, 6000);
+  const drawn = (await report(phone)).render;
+  await dense.close();
+  console.log(`ratio 3: scene ${drawn.scene.join('x')} of ${drawn.framebuffer.join('x')} (scale ${drawn.scale}, ` +
+              `${drawn.scaleChanges} changes)`);
+  figure('web_frame_ms_dpr3', msDense.toFixed(1), 'ms');
+  figure('web_frame_dpr3_vs_dpr1', (msDense / ms).toFixed(2), 'ratio');
 } finally {
   server.stop();
 }

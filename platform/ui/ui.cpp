@@ -242,6 +242,18 @@ void Ui::BeforeSceneUnload() {
     pressed_ = nullptr;
 }
 
-void Ui::AddToReport(nlohmann::json& report) { report["ui"] = {{"clicks", clicks_}, {"drawn", draw_.size()}}; }
+void Ui::AddToReport(nlohmann::json& report) {
+    // The smallest text on the screen now, in screen pixels (CSS pixels in the
+    // browser): what a player has to read. Texts shown at no size (a prompt not
+    // grown yet) or without letters do not count; null when none is shown.
+    float smallest = 0;
+    for (const UiDrawItem& d : draw_) {
+        if (d.kind != UiDrawItem::Kind::Text || !d.text || d.text->text.empty() || d.color.a <= 0 || d.fontSize < 1)
+            continue;
+        if (smallest == 0 || d.fontSize < smallest) smallest = d.fontSize;
+    }
+    report["ui"] = {{"clicks", clicks_}, {"drawn", draw_.size()}};
+    report["ui"]["smallestText"] = smallest > 0 ? nlohmann::json(std::round(smallest * 10) / 10) : nlohmann::json();
+}
 
 }  // namespace platform

@@ -3,15 +3,18 @@
 // level, a held touch and its release throw and kill, the coins and the level to
 // resume survive a reload, a hidden page stops the game, and phone shapes from 9:16 to
 // 9:21 are filled at their pixel density with the touches landing where they show;
-// a second tab waits for the first; a browser without WebGL 2 is told so.
+// a second tab waits for the first; a browser without WebGL 2 is told so; a hidden page
+// is silent and comes back on the pause panel; a phone held sideways is asked to turn
+// upright; no interface text is under 11 CSS px; at ratio 3 the render scale keeps the
+// frame time near ratio 1.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { decodePng, colourStats } from './png.mjs';
-import { browserOrSkip, checks, launch, openGame, phonePage, playAt, report as reportOf, serve, settledCoins, sleep,
-         started, throwOnce, untilPlayed, untilStored, waitOn, finish } from './harness.mjs';
+import { at, browserOrSkip, checks, finish, frameMs, launch, openGame, phonePage, playAt, report as reportOf, serve,
+         settledCoins, sleep, started, throwOnce, untilPlayed, untilStored, waitOn } from './harness.mjs';
 
 const [webDir, repo, shotDir = os.tmpdir()] = process.argv.slice(2);
 const puppeteer = browserOrSkip(webDir, repo);
@@ -182,6 +185,137 @@ try {
   const shown = await old.evaluate(() => document.getElementById('message').textContent);
   check('a browser without WebGL 2 gets a clear message', /WebGL 2/.test(refused.error || '') && shown === refused.error, shown);
   await old.close();
+
+  // 8. A hidden game is quiet and waits: an analyser on everything the page sends to
+  // its speakers reads silence while hidden, and back in the middle of a level the
+  // pause panel waits for Resume.
+  const quiet = await phonePage(chromium.browser);
+  await quiet.evaluateOnNewDocument(() => {
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode) {
+        window.blastlineAnalyser = window.blastlineAnalyser || this.context.createAnalyser();
+        connect.call(this, window.blastlineAnalyser);
+      }
+      return connect.call(this, target, ...rest);
+    };
+    window.blastlinePeak = () => {
+      const a = window.blastlineAnalyser;
+      if (!a) return -1;
+      const samples = new Float32Array(a.fftSize);
+      a.getFloatTimeDomainData(samples);
+      return samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+    };
+  });
+  // The loudest the page sent over `ms`.
+  const peakOver = async (ms) => {
+    let peak = 0;
+    for (const end = Date.now() + ms; Date.now() < end; await sleep(50)) {
+      peak = Math.max(peak, await quiet.evaluate(() => window.blastlinePeak()));
+    }
+    return peak;
+  };
+  const hide = (hidden) => quiet.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await openGame(quiet, `${url}?level=0`);
+  await untilPlayed(quiet, 1.5);
+  await quiet.touchscreen.tap(...(await playAt(quiet)));
+  await waitOn(quiet, started, 60);
+  await untilPlayed(quiet, (await reportOf(quiet)).simSeconds + 1);  // the runner runs, and is heard
+  const heard = await peakOver(1000);
+  await hide(true);
+  await sleep(300);  // the sound falls silent, then the audio stops
+  const away = await peakOver(1000);
+  const awayState = await quiet.evaluate(() => window.blastline.audioState());
+  await hide(false);
+  const returned = await waitOn(quiet, (r) => r.pausePanel?.shown && !r.application.paused, 30);
+  check('a hidden page is silent', heard > 0.01 && away === 0 && awayState === 'suspended',
+        `peak ${heard.toFixed(3)} playing, ${away.toFixed(3)} hidden; audio ${awayState}`);
+  check('back mid-level, the pause panel waits', returned.pausePanel?.shown === true && !!returned.pausePanel.resume,
+        JSON.stringify(returned.pausePanel));
+  if (returned.pausePanel?.resume) {
+    await quiet.touchscreen.tap(...(await at(quiet, returned.pausePanel.resume)));
+    const resumed = await waitOn(quiet, (r) => !r.pausePanel.shown && r.audio.listenerGain === 1, 30);
+    check('Resume plays on, with its sound', !resumed.pausePanel.shown && resumed.audio.listenerGain === 1 &&
+          (await quiet.evaluate(() => window.blastline.audioState())) === 'running');
+    await quiet.screenshot({ path: path.join(shotDir, 'blastline_web_paused_after_return.png') });
+  }
+  await quiet.close();
+
+  // 9. A phone held sideways shows the turn-upright screen with the game waiting under
+  // it; upright again, it plays on. A tablet held sideways keeps the portrait game in
+  // the middle. No text of the interface is under 11 CSS pixels.
+  const turnShown = (p) => p.evaluate(() => {
+    const t = document.getElementById('turn');
+    const h = t.querySelector('h2'), small = t.querySelector('p');
+    return { shown: getComputedStyle(t).display !== 'none', text: h.textContent,
+             smallest: Math.min(parseFloat(getComputedStyle(h).fontSize), parseFloat(getComputedStyle(small).fontSize)) };
+  });
+  const sideways = await phonePage(chromium.browser, { width: 844, height: 390, deviceScaleFactor: 3 });
+  await openGame(sideways, url);
+  const turned = await turnShown(sideways);
+  const s1 = await reportOf(sideways);
+  await sleep(800);
+  const s2 = await reportOf(sideways);
+  check('a phone held sideways shows the turn-upright screen over a waiting game',
+        turned.shown && /upright/i.test(turned.text) && turned.smallest >= 11 && s2.page.covered &&
+        s2.application.paused && s2.frames === s1.frames,
+        `${turned.text}, ${turned.smallest} px; frames ${s1.frames} -> ${s2.frames}`);
+  await sideways.screenshot({ path: path.join(shotDir, 'blastline_web_sideways.png') });
+  await sideways.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const upright = await waitOn(sideways, (r) => !r.page.covered && r.frames > s2.frames + 10, 30);
+  check('turned upright, it plays on', !(await turnShown(sideways)).shown && !upright.page.covered &&
+        upright.frames > s2.frames, `frames ${s2.frames} -> ${upright.frames}`);
+  await sideways.close();
+  const tablet = await phonePage(chromium.browser, { width: 1024, height: 768, deviceScaleFactor: 2 });
+  await openGame(tablet, url);
+  const tab = await tablet.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { x: b.left, w: b.width, h: b.height };
+  });
+  await untilPlayed(tablet, 1.5);
+  const tabReport = await reportOf(tablet);
+  check('a tablet held sideways keeps the portrait game in the middle',
+        !(await turnShown(tablet)).shown && !tabReport.page.covered && Math.abs(tab.w / tab.h - 9 / 16) < 0.01 &&
+        tab.x > 0, `picture ${Math.round(tab.w)}x${Math.round(tab.h)} at x ${Math.round(tab.x)}`);
+  await tablet.close();
+  for (const [w, h] of [[360, 640], [1280, 720]]) {
+    const shape = await phonePage(chromium.browser, { width: w, height: h });
+    await openGame(shape, url);
+    await untilPlayed(shape, 1.5);
+    const menuText = (await reportOf(shape)).ui.smallestText;
+    await shape.touchscreen.tap(...(await playAt(shape)));
+    const playText = (await waitOn(shape, started, 60)).ui.smallestText;
+    check(`no interface text under 11 CSS px at ${w}x${h}`, menuText >= 11 && playText >= 11,
+          `smallest ${menuText} px on the menu, ${playText} px in play`);
+    await shape.close();
+  }
+
+  // 10. At a pixel ratio of 3 the adaptive render scale holds the frame time near the
+  // ratio-1 figure (the busiest level, the bot playing; software WebGL pays by the pixel).
+  // Two rounds, each ratio's faster one counts: a shared machine's load comes and goes.
+  const frameTimes = { 1: Infinity, 3: Infinity };
+  let r3 = null;
+  for (let round = 0; round < 2; round++) {
+    for (const dpr of [1, 3]) {
+      const busy = await phonePage(chromium.browser, { width: 390, height: 844, deviceScaleFactor: dpr });
+      await openGame(busy, `${url}?level=14&autoplay&mute`);
+      await sleep(4000);  // the scale settles
+      frameTimes[dpr] = Math.min(frameTimes[dpr], await frameMs(busy, 3000));
+      if (dpr === 3) {
+        r3 = (await reportOf(busy)).render;
+        if (round === 0) await busy.screenshot({ path: path.join(shotDir, 'blastline_web_busiest_ratio3.png') });
+      }
+      await busy.close();
+    }
+  }
+  check('at ratio 3 the scene scale holds the frame time near ratio 1',
+        r3.framebuffer[0] === 1170 && r3.scale < 1 && frameTimes[3] <= 1.5 * frameTimes[1],
+        `${frameTimes[1].toFixed(1)} ms at ratio 1, ${frameTimes[3].toFixed(1)} ms at ratio 3 with the scene ` +
+        `at ${r3.scene.join('x')} (scale ${r3.scale}, step ${r3.scaleStep} of ${r3.lowestStep})`);
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {

@@ -166,3 +166,12 @@ export async function throwOnce(page, holdSeconds) {
   await page.touchscreen.touchEnd();
   await untilPlayed(page, (await report(page)).simSeconds + 0.8);
 }
+
+// The mean time between the game's frames over `ms` of wall time.
+export async function frameMs(page, ms) {
+  const a = await report(page);
+  const t0 = Date.now();
+  await sleep(ms);
+  const b = await report(page);
+  return (Date.now() - t0) / Math.max(1, b.frames - a.frames);
+}
