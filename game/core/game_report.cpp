@@ -49,7 +49,9 @@ void GameReport::AddPauseToReport(nlohmann::json& report) {
     const platform::SceneObject* resume = ui->resumeButton.Get();
     const auto* rect = resume ? resume->GetComponent<platform::UiRect>() : nullptr;
     const auto* layout = engine_.GetWorld().Service<platform::Ui>();
-    if (panel->ActiveInHierarchy() && rect && layout && layout->ScreenSize().x > 0 && layout->ScreenSize().y > 0) {
+    // (Laid out in the frame after it was shown.)
+    if (panel->ActiveInHierarchy() && rect && rect->ScreenRect().width > 0 && layout && layout->ScreenSize().x > 0 &&
+        layout->ScreenSize().y > 0) {
         const platform::Vec2 at = rect->ScreenRect().Center() / layout->ScreenSize();
         pause["resume"] = {at.x, at.y};
     }

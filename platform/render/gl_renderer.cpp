@@ -413,14 +413,23 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
 
     EndCost(CostPass::Scene);
     if (scaled) {
-        // Bilinear: the scene is soft at a low scale, never blocky; the interface
-        // drawn next keeps the full pixel density.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, view.scene.x, view.scene.y, 0, 0, view.framebuffer.x, view.framebuffer.y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Stretched bilinear: the scene is soft at a low scale, never blocky; the
+        // interface drawn next keeps the full pixel density. One textured triangle,
+        // not a framebuffer blit, which a software GL does pixel by pixel the slow way
+        // (at a ratio of 3 it took longer than the whole scene at the lowest step).
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, view.framebuffer.x, view.framebuffer.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(stretchProgram_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor_);
+        glUniform1i(U(stretchProgram_, "uScene"), 0);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        glEnable(GL_BLEND);
     }
 
     // The interface: pixels, origin top-left, over everything.
@@ -443,19 +452,23 @@ void GlRenderer::Draw(const RenderQueue& q, const FrameView& view, const Lightin
 void GlRenderer::UseSceneTarget(glm::ivec2 size) {
     if (!sceneFbo_) {
         glGenFramebuffers(1, &sceneFbo_);
-        glGenRenderbuffers(1, &sceneColor_);
+        glGenTextures(1, &sceneColor_);
         glGenRenderbuffers(1, &sceneDepth_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     if (size == sceneSize_) return;
     // Made again only when the scale steps (or the screen turns), never in a steady frame.
     sceneSize_ = size;
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
 }
 

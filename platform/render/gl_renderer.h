@@ -119,6 +119,7 @@ private:
     std::array<unsigned, MERGED_GROUPS> mergedPrograms_{};
     unsigned mergedShadowProgram_ = 0;
     unsigned meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0, lineProgram_ = 0;
+    unsigned stretchProgram_ = 0;  // the scaled scene over the framebuffer
     unsigned seeThroughProgram_ = 0;  // the instanced program without the shadow map
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0, shadowVao = 0;
@@ -149,7 +150,7 @@ private:
     unsigned emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned fontTex_ = 0;
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // colour: a texture; depth: a renderbuffer
     glm::ivec2 sceneSize_{0, 0};
     bool countCosts_ = false;
     bool shadowPassDrawn_ = false;  // this frame drew the shadow map

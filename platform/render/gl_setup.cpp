@@ -85,14 +85,14 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(5, vaos);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteFramebuffers(1, &sceneFbo_);
-    const unsigned renderbuffers[] = {sceneColor_, sceneDepth_};
-    glDeleteRenderbuffers(2, renderbuffers);
+    glDeleteTextures(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
     if (samplesQuery_[0]) glDeleteQueries(2, samplesQuery_);
     if (fragmentsQuery_[0]) glDeleteQueries(2, fragmentsQuery_);
     const unsigned textures[] = {shadowTex_, fontTex_};
     glDeleteTextures(2, textures);
     for (unsigned p : {meshProgram_, seeThroughProgram_, shadowProgram_, skyProgram_, spriteProgram_, lineProgram_,
-                       mergedShadowProgram_}) {
+                       mergedShadowProgram_, stretchProgram_}) {
         glDeleteProgram(p);
     }
     for (unsigned p : mergedPrograms_) glDeleteProgram(p);
@@ -109,7 +109,8 @@ bool GlRenderer::Init(std::string& error) {
     if (shadowProgram_) skyProgram_ = Link(SKY_VS, SKY_FS, error);
     if (skyProgram_) spriteProgram_ = Link(SPRITE_VS, SPRITE_FS, error);
     if (spriteProgram_) lineProgram_ = Link(LINE_VS, LINE_FS, error);
-    for (size_t g = 0; g < MERGED_GROUPS && lineProgram_; ++g) {
+    if (lineProgram_) stretchProgram_ = Link(STRETCH_VS, STRETCH_FS, error);
+    for (size_t g = 0; g < MERGED_GROUPS && stretchProgram_; ++g) {
         const std::string vs = WithChoices(MERGED_VS, false, (g & 1) != 0, (g & 2) != 0);
         const std::string fs = WithChoices(MESH_FS, false, (g & 1) != 0, (g & 2) != 0);
         mergedPrograms_[g] = Link(vs.c_str(), fs.c_str(), error);

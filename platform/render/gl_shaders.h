@@ -237,6 +237,24 @@ void main() {
 }
 )";
 
+// The scene drawn at a render scale under 1, stretched over the whole framebuffer
+// (one triangle; bilinear through the sampler, the cheapest way on a software GL).
+inline constexpr const char* STRETCH_VS = BLASTLINE_GLSL R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* STRETCH_FS = BLASTLINE_GLSL R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+)";
+
 // Ribbons, particles, texts (world and interface) and rounded rectangles, one program.
 // params.w picks the shape: 0 rounded rectangle, 1 SDF glyph, 2 soft dot, 3 solid, 4 ribbon,
 // 5 lit ball (colour in aColor; emission rgb and shininess in aColor2).

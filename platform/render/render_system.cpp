@@ -268,6 +268,12 @@ void Render::Frame(bool present) {
 
 void Render::Present() {
     if (!gl_) return;
+    // A minimised window shows nothing: the frame is not drawn (the game waits on its
+    // pause panel meanwhile, and the pacing keeps the loop idle).
+    if (window_->Minimised()) {
+        lastPresent_ = -1;
+        return;
+    }
     Frame(true);
     // The real time between drawn frames (pacing, vsync and the GPU's wait included)
     // tells the render scale whether the frame fits.

@@ -37,6 +37,8 @@ public:
     glm::ivec2 Size() const;
     void SwapBuffers();
     bool Offscreen() const { return offscreen_; }
+    // Minimised (nothing of it on any screen): frames need not be drawn.
+    bool Minimised() const;
 
 private:
     Window() = default;

@@ -82,4 +82,6 @@ glm::ivec2 Window::Size() const {
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
+bool Window::Minimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+
 }  // namespace platform

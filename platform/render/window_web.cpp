@@ -70,4 +70,7 @@ glm::ivec2 Window::Size() const {
 // The browser shows the drawing buffer once the frame's callback returns.
 void Window::SwapBuffers() {}
 
+// A hidden page runs no frames at all (the engine waits for it to be shown).
+bool Window::Minimised() const { return false; }
+
 }  // namespace platform

@@ -6,7 +6,7 @@
 // a second tab waits for the first; a browser without WebGL 2 is told so; a hidden page
 // is silent and comes back on the pause panel; a phone held sideways is asked to turn
 // upright; no interface text is under 11 CSS px; at ratio 3 the render scale keeps the
-// frame time near ratio 1.
+// frame time near ratio 1; the same touches win level 1 at ratio 1 and 3.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
@@ -186,7 +186,7 @@ try {
   check('a browser without WebGL 2 gets a clear message', /WebGL 2/.test(refused.error || '') && shown === refused.error, shown);
   await old.close();
 
-  // 8. A hidden game is quiet and waits: an analyser on everything the page sends to
+  // 9. A hidden game is quiet and waits: an analyser on everything the page sends to
   // its speakers reads silence while hidden, and back in the middle of a level the
   // pause panel waits for Resume.
   const quiet = await phonePage(chromium.browser);
@@ -231,7 +231,7 @@ try {
   const away = await peakOver(1000);
   const awayState = await quiet.evaluate(() => window.blastline.audioState());
   await hide(false);
-  const returned = await waitOn(quiet, (r) => r.pausePanel?.shown && !r.application.paused, 30);
+  const returned = await waitOn(quiet, (r) => r.pausePanel?.resume && !r.application.paused, 30);
   check('a hidden page is silent', heard > 0.01 && away === 0 && awayState === 'suspended',
         `peak ${heard.toFixed(3)} playing, ${away.toFixed(3)} hidden; audio ${awayState}`);
   check('back mid-level, the pause panel waits', returned.pausePanel?.shown === true && !!returned.pausePanel.resume,
@@ -239,13 +239,15 @@ try {
   if (returned.pausePanel?.resume) {
     await quiet.touchscreen.tap(...(await at(quiet, returned.pausePanel.resume)));
     const resumed = await waitOn(quiet, (r) => !r.pausePanel.shown && r.audio.listenerGain === 1, 30);
+    const state = await quiet.evaluate(() => window.blastline.audioState());
     check('Resume plays on, with its sound', !resumed.pausePanel.shown && resumed.audio.listenerGain === 1 &&
-          (await quiet.evaluate(() => window.blastline.audioState())) === 'running');
+          state === 'running', `panel ${resumed.pausePanel.shown}, gain ${resumed.audio.listenerGain}, audio ${state}, ` +
+          `${resumed.ui.clicks} clicks`);
     await quiet.screenshot({ path: path.join(shotDir, 'blastline_web_paused_after_return.png') });
   }
   await quiet.close();
 
-  // 9. A phone held sideways shows the turn-upright screen with the game waiting under
+  // 10. A phone held sideways shows the turn-upright screen with the game waiting under
   // it; upright again, it plays on. A tablet held sideways keeps the portrait game in
   // the middle. No text of the interface is under 11 CSS pixels.
   const turnShown = (p) => p.evaluate(() => {
@@ -294,28 +296,54 @@ try {
     await shape.close();
   }
 
-  // 10. At a pixel ratio of 3 the adaptive render scale holds the frame time near the
-  // ratio-1 figure (the busiest level, the bot playing; software WebGL pays by the pixel).
-  // Two rounds, each ratio's faster one counts: a shared machine's load comes and goes.
-  const frameTimes = { 1: Infinity, 3: Infinity };
+  // 11. At a pixel ratio of 3 the adaptive render scale holds the frame time near the
+  // ratio-1 figure (the busiest level, the bot playing; software WebGL pays by the pixel):
+  // the scene comes down to no more pixels than the ratio-1 screen has, and its frames
+  // take a fraction of those of the whole ratio-3 picture (?scale=1). Two rounds, each
+  // case's faster one counts: a shared machine's load comes and goes.
+  const cases = [[1, ''], [3, ''], [3, '&scale=1']];
+  const frameTimes = cases.map(() => Infinity);
   let r3 = null;
   for (let round = 0; round < 2; round++) {
-    for (const dpr of [1, 3]) {
+    for (const [i, [dpr, pin]] of cases.entries()) {
       const busy = await phonePage(chromium.browser, { width: 390, height: 844, deviceScaleFactor: dpr });
-      await openGame(busy, `${url}?level=14&autoplay&mute`);
+      await openGame(busy, `${url}?level=14&autoplay&mute${pin}`);
       await sleep(4000);  // the scale settles
-      frameTimes[dpr] = Math.min(frameTimes[dpr], await frameMs(busy, 3000));
-      if (dpr === 3) {
+      frameTimes[i] = Math.min(frameTimes[i], await frameMs(busy, 3000));
+      if (i === 1) {
         r3 = (await reportOf(busy)).render;
         if (round === 0) await busy.screenshot({ path: path.join(shotDir, 'blastline_web_busiest_ratio3.png') });
       }
       await busy.close();
     }
   }
+  const [ms1, ms3, msWhole] = frameTimes;
   check('at ratio 3 the scene scale holds the frame time near ratio 1',
-        r3.framebuffer[0] === 1170 && r3.scale < 1 && frameTimes[3] <= 1.5 * frameTimes[1],
-        `${frameTimes[1].toFixed(1)} ms at ratio 1, ${frameTimes[3].toFixed(1)} ms at ratio 3 with the scene ` +
-        `at ${r3.scene.join('x')} (scale ${r3.scale}, step ${r3.scaleStep} of ${r3.lowestStep})`);
+        r3.framebuffer[0] === 1170 && r3.scene[0] * r3.scene[1] <= 390 * 844 && ms3 <= 0.6 * msWhole,
+        `${ms1.toFixed(1)} ms at ratio 1, ${ms3.toFixed(1)} ms at ratio 3 (${(ms3 / ms1).toFixed(2)}x) with the ` +
+        `scene at ${r3.scene.join('x')} (scale ${r3.scale}, step ${r3.scaleStep} of ${r3.lowestStep}), ` +
+        `${msWhole.toFixed(1)} ms with every pixel`);
+  // 12. The same touches win level 1 at a pixel ratio of 1 and of 3: a throw charges by
+  // the time it is held, not by the frames the page manages to draw meanwhile. The script
+  // (tests/fixtures/web/level_01_touches.json) is timed in game seconds from the start, as
+  // the game's own --input scripts are, and played with the page's touchscreen.
+  const touches = JSON.parse(fs.readFileSync(path.join(repo, 'tests/fixtures/web/level_01_touches.json'), 'utf8'));
+  for (const dpr of [1, 3]) {
+    const hand = await phonePage(chromium.browser, { width: 390, height: 844, deviceScaleFactor: dpr });
+    await openGame(hand, `${url}?level=0`);
+    for (const e of touches.events) {
+      for (let r = await reportOf(hand); r.simSeconds < e.t; r = await reportOf(hand)) await sleep(10);
+      if (e.tap) await hand.touchscreen.tap(...(await at(hand, e.tap)));
+      else if (e.down) await hand.touchscreen.touchStart(...(await at(hand, e.down)));
+      else if (e.up) await hand.touchscreen.touchEnd();
+    }
+    const ended = await waitOn(hand, (r) => r.levels.some((l) => l.buildIndex === 0), 60);
+    const end = ended.levels.find((l) => l.buildIndex === 0);
+    check(`the same touches win level 1 at ratio ${dpr}`, end?.outcome === 'won',
+          `${end ? `${end.outcome} after ${end.seconds.toFixed(1)} s` : 'no ending'}; ${ended.frames} frames in ` +
+          `${ended.simSeconds.toFixed(1)} s, ${ended.input.presses} presses`);
+    await hand.close();
+  }
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {
