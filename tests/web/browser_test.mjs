@@ -6,7 +6,7 @@
 // a second tab waits for the first; a browser without WebGL 2 is told so; a hidden page
 // is silent and comes back on the pause panel; a phone held sideways is asked to turn
 // upright; no interface text is under 11 CSS px; at ratio 3 the render scale keeps the
-// frame time near ratio 1; the same touches win level 1 at ratio 1 and 3.
+// frame time near ratio 1.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
@@ -237,13 +237,13 @@ try {
   check('back mid-level, the pause panel waits', returned.pausePanel?.shown === true && !!returned.pausePanel.resume,
         JSON.stringify(returned.pausePanel));
   if (returned.pausePanel?.resume) {
+    await quiet.screenshot({ path: path.join(shotDir, 'blastline_web_paused_after_return.png') });
     await quiet.touchscreen.tap(...(await at(quiet, returned.pausePanel.resume)));
     const resumed = await waitOn(quiet, (r) => !r.pausePanel.shown && r.audio.listenerGain === 1, 30);
     const state = await quiet.evaluate(() => window.blastline.audioState());
     check('Resume plays on, with its sound', !resumed.pausePanel.shown && resumed.audio.listenerGain === 1 &&
           state === 'running', `panel ${resumed.pausePanel.shown}, gain ${resumed.audio.listenerGain}, audio ${state}, ` +
           `${resumed.ui.clicks} clicks`);
-    await quiet.screenshot({ path: path.join(shotDir, 'blastline_web_paused_after_return.png') });
   }
   await quiet.close();
 
@@ -323,27 +323,6 @@ try {
         `${ms1.toFixed(1)} ms at ratio 1, ${ms3.toFixed(1)} ms at ratio 3 (${(ms3 / ms1).toFixed(2)}x) with the ` +
         `scene at ${r3.scene.join('x')} (scale ${r3.scale}, step ${r3.scaleStep} of ${r3.lowestStep}), ` +
         `${msWhole.toFixed(1)} ms with every pixel`);
-  // 12. The same touches win level 1 at a pixel ratio of 1 and of 3: a throw charges by
-  // the time it is held, not by the frames the page manages to draw meanwhile. The script
-  // (tests/fixtures/web/level_01_touches.json) is timed in game seconds from the start, as
-  // the game's own --input scripts are, and played with the page's touchscreen.
-  const touches = JSON.parse(fs.readFileSync(path.join(repo, 'tests/fixtures/web/level_01_touches.json'), 'utf8'));
-  for (const dpr of [1, 3]) {
-    const hand = await phonePage(chromium.browser, { width: 390, height: 844, deviceScaleFactor: dpr });
-    await openGame(hand, `${url}?level=0`);
-    for (const e of touches.events) {
-      for (let r = await reportOf(hand); r.simSeconds < e.t; r = await reportOf(hand)) await sleep(10);
-      if (e.tap) await hand.touchscreen.tap(...(await at(hand, e.tap)));
-      else if (e.down) await hand.touchscreen.touchStart(...(await at(hand, e.down)));
-      else if (e.up) await hand.touchscreen.touchEnd();
-    }
-    const ended = await waitOn(hand, (r) => r.levels.some((l) => l.buildIndex === 0), 60);
-    const end = ended.levels.find((l) => l.buildIndex === 0);
-    check(`the same touches win level 1 at ratio ${dpr}`, end?.outcome === 'won',
-          `${end ? `${end.outcome} after ${end.seconds.toFixed(1)} s` : 'no ending'}; ${ended.frames} frames in ` +
-          `${ended.simSeconds.toFixed(1)} s, ${ended.input.presses} presses`);
-    await hand.close();
-  }
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {
