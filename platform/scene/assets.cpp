@@ -30,6 +30,33 @@ fs::path& RootStorage() {
     }();
     return root;
 }
+
+// The canonical form of each folder asset paths have gone through, by the
+// canonical folder it sits in and its name ("<canonical parent>/<name>"), and of
+// each folder part as paths spell it under the root ("prefabs/../levels"). A path then costs one
+// look-up and one status of its file, plus a readlink only for folders not seen
+// before, not a readlink for every folder of the path each time. Emptied with the
+// root and the asset cache.
+std::mutex& FolderMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<std::string, fs::path>& Folders() {
+    static std::unordered_map<std::string, fs::path> folders;
+    return folders;
+}
+
+std::unordered_map<std::string, fs::path>& SpeltFolders() {
+    static std::unordered_map<std::string, fs::path> spelt;
+    return spelt;
+}
+
+void ClearFolders() {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    Folders().clear();
+    SpeltFolders().clear();
+}
 }  // namespace
 
 fs::path Assets::InstalledData() {
@@ -68,9 +95,64 @@ std::unordered_map<std::string, std::shared_ptr<const void>>& Assets::Cache() {
 }
 
 void Assets::ClearCache() {
-    std::lock_guard<std::mutex> lock(Mutex());
-    Cache().clear();
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Cache().clear();
+    }
+    ClearFolders();
 }
+
+namespace {
+// The canonical path of root / p as weakly_canonical gives it, walking the folders
+// through the cache; `regular` tells whether it is known to be a plain file already.
+// Empty when a folder or the file is missing or cannot be read: the caller then
+// asks weakly_canonical itself, which also says why.
+fs::path CanonicalThroughFolders(const fs::path& root, const fs::path& p, bool& regular) {
+    regular = false;
+    const fs::path name = p.filename();
+    if (name.empty() || name == "." || name == ".." || !root.is_absolute() || !root.has_filename()) return {};
+    const fs::path spelt = p.parent_path();
+    std::string speltKey = root.native();
+    speltKey += '\0';
+    speltKey += spelt.native();
+    fs::path dir = root;
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    const auto known = SpeltFolders().find(speltKey);
+    if (known != SpeltFolders().end()) {
+        dir = known->second;
+    } else {
+        for (const fs::path& part : spelt) {
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                dir = dir.parent_path();  // the parent of the folder the links led to, as the system takes it
+                continue;
+            }
+            std::string key = dir.native();
+            key += '/';
+            key += part.native();
+            auto it = Folders().find(key);
+            if (it == Folders().end()) {
+                std::error_code ec;
+                const fs::path canonical = fs::canonical(dir / part, ec);
+                if (ec || !fs::is_directory(canonical, ec)) return {};
+                it = Folders().emplace(std::move(key), canonical).first;
+            }
+            dir = it->second;
+        }
+        SpeltFolders().emplace(std::move(speltKey), dir);
+    }
+    std::error_code ec;
+    const fs::path file = dir / name;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (ec) return {};
+    if (!fs::is_symlink(st)) {
+        regular = fs::is_regular_file(st);
+        return file;
+    }
+    const fs::path target = fs::canonical(file, ec);  // a linked file: where it leads
+    return ec ? fs::path() : target;
+}
+}  // namespace
 
 fs::path Assets::Resolve(const std::string& path, const std::string& referrer, const std::string& pointer) {
     const std::string who = referrer.empty() ? path : referrer;
@@ -81,8 +163,12 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
     }
     std::error_code ec;
     const fs::path root = Root();
-    const fs::path full = fs::weakly_canonical(root / p, ec);
-    if (ec) throw SceneError(who, pointer, "asset path \"" + path + "\": " + ec.message());
+    bool regular = false;
+    fs::path full = CanonicalThroughFolders(root, p, regular);
+    if (full.empty()) {
+        full = fs::weakly_canonical(root / p, ec);
+        if (ec) throw SceneError(who, pointer, "asset path \"" + path + "\": " + ec.message());
+    }
     // The canonical path must stay inside the root (no "..", no link out of it).
     auto rootIt = root.begin();
     auto fullIt = full.begin();
@@ -91,7 +177,7 @@ fs::path Assets::Resolve(const std::string& path, const std::string& referrer, c
             throw SceneError(who, pointer, "asset path \"" + path + "\" leaves assets/");
         }
     }
-    if (!fs::is_regular_file(full, ec)) {
+    if (!regular && !fs::is_regular_file(full, ec)) {
         throw SceneError(who, pointer, "no asset file \"" + path + "\"");
     }
     return full;

@@ -43,8 +43,8 @@ public:
 // Appends to analytics.db in a folder (made if missing), off the frame: a writer
 // thread appends what was sent meanwhile in one transaction (in the browser,
 // without threads, on the call). Failures are logged once; the game never waits
-// on them. The rollback journal: nothing is left beside the file between commits,
-// so the events take no room the saves need.
+// on them. The rollback journal: emptied after each commit (an empty file is left
+// beside it), so the events take no room the saves need.
 class LocalAnalyticsBackend : public AnalyticsBackend {
 public:
     static constexpr const char* FILE_NAME = "analytics.db";

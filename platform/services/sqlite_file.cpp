@@ -97,8 +97,11 @@ int Connection::Configure(std::string& error) {
     if (privateLog && (rc = Exec("PRAGMA locking_mode=EXCLUSIVE", error)) != SQLITE_OK) return rc;
     // The first statement that touches the file: a file that is not a database
     // fails here with SQLITE_NOTADB.
+    // A rollback journal is emptied at each commit, not deleted: no file made and
+    // removed (and the folder synced) at every commit. A journal left by a commit
+    // cut short is rolled back on the first read, as before.
     Statement mode;
-    rc = Prepare(privateLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", mode, error);
+    rc = Prepare(privateLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=TRUNCATE", mode, error);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(mode.Get());
     if (rc == SQLITE_ROW) {

@@ -29,8 +29,8 @@ enum class Journal {
     // commit. The log is not folded back on close unless SetFoldOnClose(true):
     // the owner first checks that the log beside the file is the file's own.
     PrivateLog,
-    // The rollback journal: several connections may share the file, two syncs a
-    // commit, no file left beside it between commits.
+    // The rollback journal: several connections may share the file; the journal
+    // beside it is kept between commits, emptied (no bytes left in it).
     Rollback,
 };
 

@@ -198,3 +198,49 @@ TEST(Services, ADataFolderIsLockedForOneGameAtATime) {
     refusal.clear();
     EXPECT_NE(DataFolderLock::Take(dir.Path(), refusal), nullptr) << refusal;
 }
+
+// A commit cut short (the game killed mid-write) leaves a journal beside the file:
+// the next open rolls the file back to its last whole commit, the events go on
+// being appended, and the journal is then kept empty, never grown by the events.
+TEST(Services, AnalyticsRollsBackACommitCutShortAndKeepsItsJournalEmpty) {
+    testsupport::TempDir dir;
+    const auto live = dir.Path() / "live";
+    const auto crashed = dir.Path() / "crashed";
+    std::filesystem::create_directories(live);
+    std::filesystem::create_directories(crashed);
+    const auto file = live / LocalAnalyticsBackend::FILE_NAME;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* setup =
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=2;"
+        "CREATE TABLE analytics_events(ts REAL, session TEXT, status TEXT, name TEXT);"
+        "INSERT INTO analytics_events VALUES (1, 'old', 'start', '1');"
+        "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        " INSERT INTO analytics_events SELECT i, 'cut', 'fail', printf('%.2000c', 'x') FROM n;";
+    ASSERT_EQ(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    // The files as they stand mid-commit: what a kill at this moment leaves behind.
+    auto journal = file;
+    journal += "-journal";
+    ASSERT_GT(std::filesystem::file_size(journal), 0u);
+    std::filesystem::copy_file(file, crashed / LocalAnalyticsBackend::FILE_NAME);
+    std::filesystem::copy_file(journal, crashed / (std::string(LocalAnalyticsBackend::FILE_NAME) + "-journal"));
+    sqlite3_close(db);
+
+    const auto reopened = crashed / LocalAnalyticsBackend::FILE_NAME;
+    auto reopenedJournal = reopened;
+    reopenedJournal += "-journal";
+    {
+        LocalAnalyticsBackend backend(crashed);
+        backend.Initialize("new");
+        backend.Send("new", {ProgressionStatus::Complete, "Level_2", 2.0});
+        ASSERT_TRUE(backend.Flush(5.0));
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(reopenedJournal, ec), 0u) << ec.message();
+        backend.Send("new", {ProgressionStatus::Fail, "Level_3", 3.0});
+        ASSERT_TRUE(backend.Flush(5.0));
+        EXPECT_EQ(std::filesystem::file_size(reopenedJournal, ec), 0u) << ec.message();
+    }
+    EXPECT_EQ(Rows(reopened, "SELECT session, status, name FROM analytics_events ORDER BY rowid"),
+              (std::vector<std::string>{"old|start|1", "new|complete|Level_2", "new|fail|Level_3"}));
+    EXPECT_EQ(Rows(reopened, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
