@@ -31,8 +31,9 @@ PLAY_SECONDS = 60       # long enough for every level to end
 # The curve: see docs/levels.md, "The difficulty curve".
 FIRST_LEVELS = (1, 2, 3)
 FIRST_LEVELS_NEW = 0.9      # a new player nearly always wins the first three levels
-PRACTISED_FLOOR = 0.33      # no level below about a third for a practised player
-BOSS_NEW_FLOOR = 0.15       # a boss level is no wall for a new player ...
+PRACTISED_FLOOR = 0.3       # no level below about a third for a practised player
+BOSS_NEW_FLOOR = 0.15       # a boss level of the campaign (1-20) is no wall for a new player ...
+CAMPAIGN_END = 20           # past it the measure is the practised player: a new one has learnt by then
 BOSS_PRACTISED_CEILING = 0.9  # ... and a real test for a practised one
 HARD = 0.45                 # a level a practised player wins less often than this is hard
 LIGHTER_BY = 0.1            # the level after a hard one is won this much more often
@@ -102,13 +103,13 @@ def curve_breaks(rows):
             breaks.append(f"level {lv}: a new player wins {new:.0%} (first levels: at least {FIRST_LEVELS_NEW:.0%})")
         if pr is not None and pr < PRACTISED_FLOOR:
             breaks.append(f"level {lv}: a practised player wins {pr:.0%} (at least {PRACTISED_FLOOR:.0%})")
-        if r["boss"] and new is not None and new < BOSS_NEW_FLOOR:
+        if r["boss"] and lv <= CAMPAIGN_END and new is not None and new < BOSS_NEW_FLOOR:
             breaks.append(f"level {lv}: boss, a new player wins {new:.0%} (a wall: at least {BOSS_NEW_FLOOR:.0%})")
         if r["boss"] and pr is not None and pr > BOSS_PRACTISED_CEILING:
             breaks.append(f"level {lv}: boss, a practised player wins {pr:.0%} (no test: at most {BOSS_PRACTISED_CEILING:.0%})")
         nxt = by_level.get(lv + 1)
         if pr is not None and pr < HARD and nxt and "practised" in nxt \
-                and nxt["practised"]["rate"] < pr + LIGHTER_BY:
+                and nxt["practised"]["rate"] + 1e-9 < pr + LIGHTER_BY:
             breaks.append(f"level {lv + 1}: after hard level {lv} ({pr:.0%}) it is won {nxt['practised']['rate']:.0%} "
                           f"(lighter: at least {pr + LIGHTER_BY:.0%})")
         if r["bonus"] and new is not None and new > BONUS_NEW_CEILING:

@@ -32,35 +32,16 @@ std::string_view PlayerModel::Name(Skill skill) {
 }
 
 SkillLimits PlayerModel::LimitsOf(Skill skill) {
-    SkillLimits l;
+    // reaction min/max, hold bias/spread, lead share, aim spread, slip chance, slip min/max
+    static constexpr SkillLimits PRACTISED{0.20f, 0.28f, 0.03f, 0.10f, 0.8f, 0.8f, 0.06f, 0.25f, 0.45f};
+    static constexpr SkillLimits NEW{0.25f, 0.35f, 0.06f, 0.18f, 0.4f, 1.4f, 0.15f, 0.25f, 0.5f};
     switch (skill) {
+        case Skill::Practised: return PRACTISED;
+        case Skill::New: return NEW;
         case Skill::Perfect:
-        case Skill::Random:
-            break;
-        case Skill::Practised:
-            l.reactionMin = 0.20f;
-            l.reactionMax = 0.28f;
-            l.holdBias = 0.03f;
-            l.holdSpread = 0.10f;
-            l.leadShare = 0.8f;
-            l.aimSpread = 0.8f;
-            l.slipChance = 0.06f;
-            l.slipMin = 0.25f;
-            l.slipMax = 0.45f;
-            break;
-        case Skill::New:
-            l.reactionMin = 0.25f;
-            l.reactionMax = 0.35f;
-            l.holdBias = 0.06f;
-            l.holdSpread = 0.18f;
-            l.leadShare = 0.4f;
-            l.aimSpread = 1.4f;
-            l.slipChance = 0.15f;
-            l.slipMin = 0.25f;
-            l.slipMax = 0.5f;
-            break;
+        case Skill::Random: break;
     }
-    return l;
+    return {};
 }
 
 float PlayerModel::Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng_); }
