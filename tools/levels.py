@@ -4,7 +4,9 @@ tools/levels_campaign.py, the levels past 20 from tools/levels_endless.py, and t
 build's list of scenes (assets/build.json).
 
     tools/levels.py            write assets/scenes/level_07.json ... level_220.json, build.json
-    tools/levels.py --check    exit 1 if a checked-in scene differs from what would be written
+                               and the figures of docs/levels.md that data files own
+    tools/levels.py --check    exit 1 if a checked-in scene or figure differs from what would be written
+    tools/levels.py --check --doc FILE    the same, holding FILE to the figures instead of docs/levels.md
 
 Every level is the same frame (managers, camera rig, light, sky, interface) plus its
 own run: a straight road along +z made of 10 m pieces, the path the player follows,
@@ -26,6 +28,7 @@ SCENES = ROOT / "assets" / "scenes"
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from levels_campaign import LEVELS  # noqa: E402
+import levels_docs  # noqa: E402
 import levels_endless  # noqa: E402
 
 HAND_MADE = 6  # levels 1-6 are made by hand
@@ -60,12 +63,14 @@ MEASURED = ROOT / "assets" / "data" / "difficulty.json"
 
 
 @functools.lru_cache(maxsize=None)
+def measured_levels():
+    """What assets/data/difficulty.json keeps of each level ({} before it exists)."""
+    return json.loads(MEASURED.read_text())["levels"] if MEASURED.exists() else {}
+
+
 def measured_rates():
     """The practised player model's measured win rate per level number, where one is kept."""
-    if not MEASURED.exists():
-        return {}
-    levels = json.loads(MEASURED.read_text())["levels"]
-    return {int(n): v["practised"] for n, v in levels.items() if "practised" in v}
+    return {int(n): v["practised"] for n, v in measured_levels().items() if "practised" in v}
 
 
 def difficulty(lv):
@@ -342,6 +347,16 @@ def main(argv):
     build = ('{ "scenes": [\n' + ",\n".join(f'  "{n}"' for n in names) +
              f'\n], "repeatFrom": {levels_endless.REPEAT_FROM} }}\n')
     files.append((ROOT / "assets" / "build.json", build))
+    doc = Path(argv[argv.index("--doc") + 1]) if "--doc" in argv else levels_docs.DOC
+    try:
+        text, changed = levels_docs.page(doc.read_text(), [T + t for t in ENEMY_TEMPLATES.values()],
+                                         json.loads(build)["scenes"], measured_levels())
+    except (OSError, ValueError, KeyError) as e:
+        print(f"{doc}: {e}")
+        return 1
+    if check and changed:
+        print(f"{doc}: " + ", ".join(f"the {name} differ from what their files say" for name in changed))
+    files.append((doc, text))
     return write_or_check(files, check, "tools/levels.py")
 
 

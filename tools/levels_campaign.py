@@ -8,8 +8,10 @@ canals [{z, width, bridgeX}], tutorials [{x, z, text}], scenery (meadow, forest,
 village, quarry, city), theme {clear, sun, sunIntensity, sunRotation, skyTop,
 skyHorizon, skyAmbient, groundAmbient, grass}.
 
-Runners run 4 m/s, sprinters 5.5, brutes 3.2 (three hits); the player runs 7 and
-catches up at 12. A gate with chance 99 is always good, -1 always bad.
+How fast each kind runs, how many hits it takes and what it pays is its own file's
+(assets/data/enemies/; docs/levels.md tables them, written by tools/levels.py), the
+player's speeds its template's (templates/characters/player.json). A gate with
+chance 99 is always good, -1 always bad.
 """
 
 FOREST = {"grass": "#5aa84a", "skyTop": [0.3, 0.55, 0.85, 1], "skyHorizon": [0.75, 0.88, 0.92, 1]}

@@ -31,8 +31,7 @@ void Character::Describe(platform::FieldTable<Character>& t) {
         .Field("hp", &Character::hp, platform::AtLeast(0))
         .Field("renderer", &Character::renderer)
         .Field("deadColor", &Character::deadColor)
-        .Field("extractionPoint", &Character::extractionPoint)
-        .Field("endZoneSpeed", &Character::endZoneSpeed, platform::AtLeast(0));
+        .Field("extractionPoint", &Character::extractionPoint);
 }
 
 // ---------------------------------------------------------------- the path

@@ -54,7 +54,7 @@ public:
     bool dead = false;                               // the player's death guard
     bool endZone = false;                            // heading for the truck or the cannon
     platform::Ref<platform::SceneObject> extractionPoint;
-    float endZoneSpeed = 2;
+    float endZoneSpeed = 2;  // toward the truck or the cannon: an enemy's, from its kind at start
 
     static constexpr float HOP_HEIGHT = 1.4f;   // units a Jump2 hop rises
     static constexpr float HOP_SECONDS = 0.3f;  // one leg of the hop, scaled time

@@ -43,12 +43,14 @@ void EnemyController::OnStart() {
     characterStatus = CharacterStatus::Idle;
     if (SceneObject* path = GetWorld().FindObjectByName("waypoints")) SetWaypoints(*path, 0);
     if (platform::Renderer* r = renderer.Get()) myMaterial = r->Material();
+    // The kind's file holds its speeds; only an enemy without a kind runs at its scene speed.
     defaultSpeed = moveSpeed;
-    endZoneSpeed = moveSpeed * 2.0f / 3.0f;
+    endZoneSpeed = EnemyData::DefaultEndZoneSpeed(moveSpeed);
     if (!waypoints.empty()) targetPoint = waypoints.front();
     if (!myTransform) myTransform = Object().Self();
     if (const EnemyData* kind = enemyData.get()) {
         moveSpeed = kind->MoveSpeed;
+        endZoneSpeed = kind->EndZoneSpeed;
         hp = static_cast<float>(kind->HP);
         Object().name = kind->name;
         pointAmount = kind->Point;
@@ -202,7 +204,7 @@ void EnemyController::OnTriggerBegin(platform::ContactVolume& other) {
     }
 }
 
-// Turns for the truck or the cannon: a leap, then the run there at two thirds speed.
+// Turns for the truck or the cannon: a leap, then the run there at the kind's EndZoneSpeed.
 void EnemyController::HeadOut(SceneObject* target) {
     if (PlayerController* player = PlayerController::Instance(); player && player->audioSource) {
         player->audioSource->Stop();

@@ -1,7 +1,7 @@
 #pragma once
 // EnemyController: one member of the crowd. Once started it runs straight ahead the
 // way it was placed, hops once over each block, turns for the truck (or the cannon)
-// inside its trigger and runs there at two thirds of its scene speed, loses one
+// inside its trigger and runs there at its kind's speed for it, loses one
 // point per accepted hit (and ignores hits for 1 s after each), flashes white, and
 // after its last hit falls as a ragdoll, pays its coins and leaves the crowd.
 

@@ -21,6 +21,7 @@
 #include "game/core/object_pool_manager.h"
 #include "game/presentation/popup_effect.h"
 #include "game/presentation/ui_controller.h"
+#include "game/tools/tuning_checks.h"
 #include "game/weapons/block_item.h"
 #include "game/weapons/cannon.h"
 #include "game/weapons/coin.h"
@@ -580,6 +581,7 @@ namespace {
     [](const std::string& file, const std::vector<SceneObject*>& roots, std::vector<SceneProblem>& problems) {
         if (!Scan(roots).isLevel) return;
         CheckLevel(file, roots, ReadPoolBudget(), problems);
+        CheckRestatedTuning(file, problems);
     });
 }  // namespace
 

@@ -27,6 +27,7 @@
 // and hit effects a ParticleBurst; the landing marker something drawn that is no
 // bomb. So two pools whose templates are swapped fail the check. Every AudioManager's
 // sound table has a clip for every sound of SOUND_NAMES.
+// An enemy with a kind restates none of the kind's numbers (tuning_checks.h).
 // Scenes with none of the game's actors (engine showcases, test scenes) get only
 // the strict load.
 

@@ -81,11 +81,10 @@ TEST_F(CrowdRun, TheLastHitKillsOnceAndPaysAtDeath) {
     EXPECT_FALSE(body);  // gone 5 s after its death
 }
 
-// Scene moveSpeed 3, kind MoveSpeed 5: it runs at 5 and heads out at 2.
-TEST_F(CrowdRun, TheKindSetsTheRunAndTheSceneSpeedTheWayOut) {
+// The kind (MoveSpeed 5, EndZoneSpeed 2) sets both speeds: it runs at 5 and heads out at 2.
+TEST_F(CrowdRun, TheKindSetsTheRunAndTheWayOut) {
     EnemyController* e = Enemy(run, 0);
     EXPECT_FLOAT_EQ(e->moveSpeed, 5);
-    EXPECT_FLOAT_EQ(e->defaultSpeed, 3);
     EXPECT_FLOAT_EQ(e->endZoneSpeed, 2);
     EXPECT_EQ(e->Object().name, "Grunt");
     const float z = e->Object().Position().z;
@@ -95,6 +94,20 @@ TEST_F(CrowdRun, TheKindSetsTheRunAndTheSceneSpeedTheWayOut) {
     ASSERT_TRUE(e->endZone);
     EXPECT_FLOAT_EQ(e->moveSpeed, 2);
     EXPECT_EQ(e->extractionPoint.Get(), run.Named("Exit"));
+}
+
+// A kind that names no speed toward the truck heads there at two thirds of its run
+// (Tank: MoveSpeed 2); a speed of 0 would leave the crowd standing in the truck's
+// trigger, so it is refused where the file says it.
+TEST_F(CrowdRun, AKindWithoutAnEndZoneSpeedHeadsOutAtTwoThirdsAndZeroIsRefused) {
+    EXPECT_FLOAT_EQ(platform::Assets::Get<game::EnemyData>("templates/kind_three.json")->EndZoneSpeed, 4.0f / 3.0f);
+    try {
+        platform::Assets::Get<game::EnemyData>("templates/kind_stopped.json");
+        ADD_FAILURE() << "a kind that stands still at the truck loaded";
+    } catch (const platform::SceneError& e) {
+        EXPECT_EQ(e.File(), "templates/kind_stopped.json");
+        EXPECT_EQ(e.Pointer(), "/EndZoneSpeed");
+    }
 }
 
 TEST_F(CrowdRun, AnEnemyHopsOverABlockOnceAndBackToRunning) {

@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The coins one burst reaches are counted across neighbouring cells of the checker's grid.
         BrokenLevel{"coin_heap", "/", "pool \"coin_burst\" holds 1 but this level can have 5 out at once: one burst collects 5 coins"},
         // The build's second scene is level 2, whatever it says.
-        BrokenLevel{"misnumbered", "/Managers", "Level is 7 but this scene is number 2 of the build"}),
+        BrokenLevel{"misnumbered", "/Managers", "Level is 7 but this scene is number 2 of the build"},
+        // An enemy with a kind restating one of the kind's numbers, named at the value.
+        BrokenLevel{"restated", "/objects/5/children/1/components/0/hp",
+                    "hp restates the enemy's kind: templates/kind.json sets its hit points (HP)"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + std::to_string(info.index); });
 
 TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
@@ -81,6 +84,17 @@ TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
     EXPECT_EQ(platform::CheckScene("scenes/splashes.json").size(), 1u);
     EXPECT_EQ(platform::CheckScene("scenes/coin_on_crowd.json").size(), 1u);  // the one 0.65 m from its enemy is free
     EXPECT_EQ(platform::CheckScene("scenes/misnumbered.json").size(), 1u);
+}
+
+// A number restated in a template is named once in the template's own file, however
+// many enemies use it; the one restated in the scene is named there.
+TEST(LevelCheckerScenes, ARestatedKindNumberIsNamedWhereItIsWritten) {
+    AssetRoot root(CHECKER_ROOT);
+    const auto problems = platform::CheckScene("scenes/restated.json");
+    std::vector<std::string> texts;
+    for (const auto& p : problems) texts.push_back(p.file + ": " + p.where);
+    EXPECT_THAT(texts, ::testing::UnorderedElementsAre("templates/runner.json: /components/0/moveSpeed",
+                                                       "scenes/restated.json: /objects/5/children/1/components/0/hp"));
 }
 
 // Engine scenes with none of the game's actors are loaded strictly and nothing more.
