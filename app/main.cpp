@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "game/core/game_systems.h"
+#include "game/game_systems.h"
 #include "game/shop/shop_catalog.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "game/characters/enemy_controller.h"
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 
 #include "crowd_level.h"
 

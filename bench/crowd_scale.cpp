@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <map>
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 
 #include "crowd_level.h"
 

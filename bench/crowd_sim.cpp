@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <new>
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 
 #include "alloc_counter.h"
 #include "crowd_level.h"

@@ -2,7 +2,7 @@
 // The systems of a benchmark's engine: every one the game runs with, added the
 // way the game's start-up adds them (the engine's in frame order, then the game's).
 
-#include "game/core/game_systems.h"
+#include "game/game_systems.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
 

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "bench/game_engine.h"
 #include "platform/app/engine.h"
 #include "platform/render/render_system.h"

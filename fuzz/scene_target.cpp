@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/targets.h"
-#include "game/core/game_systems.h"
+#include "game/game_systems.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
 #include "platform/scene/assets.h"

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
 #include "game/core/gamemanager.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/juice.h"
-#include "game/presentation/ui_controller.h"
 #include "game/weapons/cannon.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
@@ -49,10 +48,31 @@ void Boss::Describe(platform::FieldTable<Boss>& t) {
 }
 BLASTLINE_COMPONENT(Boss);
 
+// ---------------------------------------------------------------- what the boss hears
+
+namespace {
+// The boss's bar off: the lose view shows the fall, not the fight.
+void HideBar() {
+    Boss* boss = Boss::Instance();
+    if (platform::UiSlider* bar = boss ? boss->healthBar.Get() : nullptr) bar->Object().SetActive(false);
+}
+}  // namespace
+
+// The player took over the cannon: the boss sets off.
+BLASTLINE_HEARS(CharacterStatusChanged, Boss, [](const CharacterStatusChanged& e) {
+    if (Boss* boss = Boss::Instance(); boss && e.status == CharacterStatus::Charge) boss->Move();
+});
+BLASTLINE_HEARS(LevelLost, Boss, [](const LevelLost& e) {
+    if (e.PlayerDied()) HideBar();
+});
+BLASTLINE_HEARS(CannonOverrun, Boss, [](const CannonOverrun& e) {
+    if (e.doomed) HideBar();
+});
+
 // ---------------------------------------------------------------- lifecycle
 
 void Boss::OnCreate() {
-    instance_.Set(*this);
+    LevelActors::SeatBoss(*this);
 }
 
 void Boss::OnStart() {
@@ -153,7 +173,7 @@ void Boss::HitCannon(ForceDirection direction) {
 
 void Boss::Damage(SceneObject& /*t*/) {
     if (takeImpact || health <= 0) return;
-    if (Juice* juice = Juice::Of(GetWorld())) juice->BossHit(Object().Position());  // before the last hit wins
+    Tell(Impact{GetWorld(), Impact::Kind::BossHit, Object().Position()});  // before the last hit wins
     ChangeHp(HIT_DAMAGE);
     if (health <= 0) return;
     bossState = BossState::Impact;
@@ -231,16 +251,14 @@ void Boss::SetTimeScale(float scale) {
 
 // The sword blow. It runs to its end even if the boss is hit or killed meanwhile.
 platform::Routine Boss::DelayHitCannon(ForceDirection direction) {
-    if (Juice* juice = Juice::Of(GetWorld())) {
-        const Cannon* cannon = Cannon::Instance();
-        juice->Shake(Juice::Kick::BossBlow, cannon ? cannon->Object().Position() : Object().Position());
-    }
+    const Cannon* struck = Cannon::Instance();
+    Tell(Impact{GetWorld(), Impact::Kind::BossBlow, struck ? struck->Object().Position() : Object().Position()});
     if (auto* cannon = Cannon::Instance()) cannon->DestroyCannon(direction, SwordPower);
     if (auto* player = PlayerController::Instance()) {
         player->Die(true);
         player->ForceDirection(SwordPower);
     }
-    if (auto* ui = UiController::Instance()) ui->ChangeGamestatus(GameStatus::Hide);
+    Tell(ScreenAsked{GameStatus::Hide});
     co_await platform::WaitSeconds(FORCE_BACK_DELAY);
     if (auto* player = PlayerController::Instance()) player->ForceBack(SwordPower);
     co_await platform::WaitSeconds(DROP_DELAY);

@@ -15,7 +15,7 @@
 // weapon racks before the first frame.
 
 #include "game/core/constant.h"
-#include "game/core/instance_slot.h"
+#include "game/core/level_actors.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/math.h"
@@ -66,7 +66,8 @@ public:
     static constexpr float DEATH_BLAST_UPWARDS = 10.0f;
     static constexpr float PROP_MASS = 10.0f;  // kilograms of a dropped weapon, shield or helmet
 
-    static Boss* Instance() { return instance_.Get(); }
+    // The slot is the level's (game/core/level_actors.h), so that the figures can ask after the boss.
+    static Boss* Instance() { return static_cast<Boss*>(LevelActors::Boss()); }
     static void Describe(platform::FieldTable<Boss>& t);
 
     void OnCreate() override;
@@ -97,7 +98,6 @@ private:
     // Detaches a prop (keeping its world pose) and lets gravity have it.
     void Drop(platform::SceneObject& item, bool addBody);
 
-    static inline SceneInstance<Boss> instance_;
 };
 
 }  // namespace game

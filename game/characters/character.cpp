@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/characters/end_zone.h"
-#include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
-#include "game/presentation/camera_controller.h"
+#include "game/core/game_events.h"
+#include "game/core/level_actors.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/puppet.h"
@@ -95,11 +95,7 @@ void Character::ChangeCharacterstatus(CharacterStatus s) {
                 anim->SetTrigger(Constant::ANIMATOR_HASH_FIRE);
             }
             break;
-        case CharacterStatus::Charge:
-            LevelActors::ToggleCannon(false);
-            LevelActors::MoveBoss();
-            if (CameraController* cam = CameraController::Instance())
-                cam->ChangeViewAngle(ViewAngle::Boss, 0.2f);
+        case CharacterStatus::Charge:  // the cannon, the boss and the camera hear of it below
             break;
         case CharacterStatus::Dead:
             break;
@@ -111,6 +107,7 @@ void Character::ChangeCharacterstatus(CharacterStatus s) {
             }
             break;
     }
+    Tell(CharacterStatusChanged{Object(), s});
 }
 
 void Character::ReachPoint() {
@@ -167,18 +164,17 @@ void Character::ReachEnd() {
         return;
     }
     if (!LevelActors::HasCannon()) return;  // neither a truck nor a cannon: the enemy simply leaves
+    bool doomed = false;
     if (!LevelActors::CannonDestroyed()) {
         if (PlayerController* player = PlayerController::Instance()) {
             player->ChangeCharacterstatus(CharacterStatus::Idle);
             player->Play = false;
-            if (CameraController* cam = CameraController::Instance()) {
-                cam->ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
-            }
-            LevelActors::HideBossBar();  // the level is lost: the view shows the wreck, not the fight
-            player->DelayDie(3.0f);
+            player->DelayDie(DOOMED_PLAYER_SECONDS);
+            doomed = true;
         }
     }
-    LevelActors::DestroyCannon(ForceDirection::None, CANNON_WRECK_POWER);
+    // The view turns to the wreck and the boss's bar goes when the player is doomed; the cannon is wrecked.
+    Tell(CannonOverrun{GetWorld(), doomed});
 }
 
 platform::Routine Character::DelayToggleRootMotion(bool toggle, float delay) {

@@ -58,7 +58,8 @@ public:
 
     static constexpr float HOP_HEIGHT = 1.4f;   // units a Jump2 hop rises
     static constexpr float HOP_SECONDS = 0.3f;  // one leg of the hop, scaled time
-    static constexpr float CANNON_WRECK_POWER = 700;
+    static constexpr float CANNON_WRECK_POWER = 700;  // an escaping enemy's wreck of the cannon
+    static constexpr float DOOMED_PLAYER_SECONDS = 3.0f;  // real seconds from that wreck to the player's fall
 
     static void Describe(platform::FieldTable<Character>& t);
 

@@ -1,10 +1,9 @@
 #include "game/characters/end_zone.h"
 
 #include "game/characters/enemy_container.h"
-#include "game/characters/level_outcomes.h"
+#include "game/core/game_events.h"
 #include "game/core/gamemanager.h"
-#include "game/presentation/ui_controller.h"
-#include "game/presentation/ui_fade_controller.h"
+#include "game/core/level_outcomes.h"
 #include "platform/animation/animator.h"
 #include "platform/scene/scene_object.h"
 
@@ -52,8 +51,7 @@ void EndZone::Extract() {
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Escaped);
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelFail();
     if (platform::Animator* a = truckAnimator.Get()) a->SetTrigger(Constant::ANIMATOR_HASH_EXTRACTION);
-    if (UiFadeController* fade = UiFadeController::Instance()) fade->DelayFade(true, true, RESTART_DELAY);
-    if (UiController* ui = UiController::Instance()) ui->ShowLoseBanner(UiController::LoseReason::CrowdEscaped, true);
+    Tell(LevelLost{GetWorld(), LevelLost::Cause::CrowdEscaped});  // the fade, RESTART_DELAY later, and the banner
 }
 
 }  // namespace game

@@ -5,8 +5,9 @@
 
 #include "game/characters/end_zone.h"
 #include "game/characters/enemy_controller.h"
-#include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
+#include "game/core/level_actors.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 
@@ -18,6 +19,19 @@ void EnemyContainer::Describe(platform::FieldTable<EnemyContainer>& t) {
     t.Field("enemyMaterial", &EnemyContainer::enemyMaterial).Method("Dance", &EnemyContainer::Dance);
 }
 BLASTLINE_COMPONENT(EnemyContainer);
+
+// The level starts: every enemy under "-----Enemys-----" runs, in the order of the
+// children (a level may have its crowd without a container).
+BLASTLINE_HEARS(LevelStarted, Crowd, [](const LevelStarted& e) {
+    SceneObject* crowd = e.world.FindObjectByName("-----Enemys-----");
+    if (!crowd) return;
+    // Copy first: starting an enemy may reorder or remove children.
+    std::vector<platform::Ref<SceneObject>> enemies(crowd->Children().begin(), crowd->Children().end());
+    for (const auto& ref : enemies) {
+        SceneObject* enemy = ref.Get();
+        if (auto* controller = enemy ? enemy->GetComponent<EnemyController>() : nullptr) controller->StartPlaying();
+    }
+});
 
 void EnemyContainer::OnCreate() {
     instance_.Set(*this);

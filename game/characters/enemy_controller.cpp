@@ -4,13 +4,10 @@
 
 #include "game/characters/end_zone.h"
 #include "game/characters/enemy_container.h"
-#include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
+#include "game/core/level_actors.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/juice.h"
-#include "game/presentation/popup_effect.h"
-#include "game/presentation/ui_controller.h"
-#include "game/weapons/block_item.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/body.h"
@@ -150,11 +147,10 @@ void EnemyController::Die() {
         h->AddComponent(helmetBody_ ? std::move(helmetBody_) : MakeHelmetBody());
     }
     ActivePupet();
-    PopupEffect::Show(GetWorld(), Object().Position(), pointAmount);
-    if (UiController* ui = UiController::Instance()) ui->ChangeCoin(pointAmount);
+    Tell(CoinsEarned{GetWorld(), Object().Position(), pointAmount});
     if (myMaterial) myMaterial->SetColor(deadColor);
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->RemoveEnemy(*this);
-    if (Juice* juice = Juice::Of(GetWorld())) juice->Kill();
+    Tell(EnemyDied{GetWorld(), Object()});
     GetWorld().Destroy(&Object(), CORPSE_SECONDS);
 }
 
@@ -195,9 +191,8 @@ void EnemyController::OnTriggerBegin(platform::ContactVolume& other) {
         EndZone* zone = EndZone::Instance();
         HeadOut(zone ? zone->extractionPoint.Get() : nullptr);
     } else if (tag == Constant::BLOCK) {
-        BlockItem* block = obj.GetComponent<BlockItem>();
-        if (!block || block->CheckEnemyList(Object())) return;
-        block->AddEnemyToDic(Object());
+        IHopOver* block = obj.GetComponent<IHopOver>();
+        if (!block || !block->Hop(Object())) return;
         ChangeCharacterstatus(CharacterStatus::Jump2);
     } else if (tag == Constant::CANNON) {
         HeadOut(LevelActors::CannonObject());

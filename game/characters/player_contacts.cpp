@@ -1,18 +1,13 @@
 // The player's contacts, its death, the boss's pushes and the win.
 #include <vector>
 
-#include "game/presentation/juice.h"
 #include "game/characters/enemy_container.h"
-#include "game/characters/level_actors.h"
-#include "game/characters/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
+#include "game/core/game_events.h"
 #include "game/core/gamemanager.h"
-#include "game/core/level_manager.h"
+#include "game/core/level_outcomes.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/camera_controller.h"
-#include "game/presentation/ui_controller.h"
-#include "game/presentation/ui_fade_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/body.h"
@@ -62,8 +57,6 @@ void PlayerController::Die(bool boss) {
     if (EnemyContainer* crowd = EnemyContainer::Instance()) crowd->Dance();
     StopFootsteps();
     if (AudioManager* audio = AudioManager::Instance()) audio->Play(AudioManager::SOUND_DEATH);
-    if (Juice* juice = Juice::Of(GetWorld())) juice->Death();
-    if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
     SetTrajectory(false);
     if (myMaterial) myMaterial->SetColor(deadColor);
     Play = false;
@@ -78,17 +71,9 @@ void PlayerController::Die(bool boss) {
             fallen = &pelvis->Object();
         }
     }
-    // The lose view frames the fallen body and what hit it: the boss, or the cannon the crowd wrecked.
-    SceneObject* cause = boss ? LevelActors::BossObject()
-                              : (LevelActors::CannonDestroyed() ? LevelActors::CannonObject() : nullptr);
-    if (CameraController* cam = CameraController::Instance()) cam->FrameFall(fallen, cause, 0.5f);
-    LevelActors::HideBossBar();
-    if (UiFadeController* fade = UiFadeController::Instance()) {
-        const LevelManager* level = LevelManager::Instance();
-        const bool restart = !(level && level->BONUS_LEVEL);
-        fade->DelayFade(true, restart, boss ? BOSS_DEATH_FADE_SECONDS : DEATH_FADE_SECONDS);
-        if (UiController* ui = UiController::Instance()) ui->ShowLoseBanner(UiController::LoseReason::PlayerHit, restart);
-    }
+    // The death lands, the pause button goes, the lose view frames the fallen body, the boss's bar
+    // goes, and the fade starts the level again (DEATH_FADE_SECONDS, or BOSS_DEATH_FADE_SECONDS, later).
+    Tell(LevelLost{GetWorld(), boss ? LevelLost::Cause::PlayerStruck : LevelLost::Cause::PlayerFell, fallen});
 }
 
 void PlayerController::DelayDie(float delay) {
@@ -142,13 +127,17 @@ platform::Routine PlayerController::DelaySlowmotion() {
     Time().SetFixedDeltaTime(EnemyContainer::NORMAL_FIXED_STEP);
 }
 
+// The level is won: the player dances among confetti.
+BLASTLINE_HEARS(LevelWon, Player, [](const LevelWon&) {
+    if (PlayerController* player = PlayerController::Instance()) player->WinGame();
+});
+
 void PlayerController::WinGame() {
     won = true;
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Won);
     if (Gamemanager* gm = Gamemanager::Instance()) gm->AnalyticsLevelComplete();
     Play = false;
     ChangeCharacterstatus(CharacterStatus::Idle);
-    if (UiController* ui = UiController::Instance()) ui->TogglePauseButton(false);
     StartRoutine(SpawnWinParticle());
     SetTrajectory(false);
     SetRootMotion(true);

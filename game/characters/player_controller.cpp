@@ -5,10 +5,9 @@
 
 #include "game/characters/enemy_container.h"
 #include "game/core/audio_manager.h"
+#include "game/core/charge.h"
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/juice.h"
-#include "game/presentation/ui_controller.h"
-#include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
@@ -47,6 +46,14 @@ void PlayerController::Describe(platform::FieldTable<PlayerController>& t) {
         .Method("WinGame", &PlayerController::WinGame);
 }
 BLASTLINE_COMPONENT(PlayerController);
+
+// The level starts: the player runs, to its footsteps.
+BLASTLINE_HEARS(LevelStarted, Player, [](const LevelStarted&) {
+    PlayerController* player = PlayerController::Instance();
+    if (!player) return;
+    player->StartPlaying();
+    if (platform::AudioSource* source = player->audioSource.Get()) source->Play();
+});
 
 // ---------------------------------------------------------------- set-up
 
@@ -137,7 +144,7 @@ void PlayerController::HandleInput() {
         _aiming = true;
         if (platform::AudioSource* a = audioSource.Get(); a && a->IsPlaying()) a->Stop();
         ChangeCharacterstatus(CharacterStatus::Idle);
-        if (UiController* ui = UiController::Instance(); ui && ui->tutorial) ui->CloseTutorial();
+        Tell(AimHeld{});  // a tutorial prompt that is up closes
         SetTrajectory(true);
         // A hit pause freezes the charge with the rest of the game.
         fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime());
@@ -175,7 +182,7 @@ void PlayerController::Fire() {
             }
         }
     }
-    if (Juice* juice = Juice::Of(GetWorld())) juice->Throw();
+    Tell(Thrown{GetWorld(), Object().Position(), false});
     fireForce = defaultFireForce;
     if (PointerPressed()) {
         ChangeCharacterstatus(CharacterStatus::Idle);

@@ -65,6 +65,13 @@ public:
     virtual void Damage(platform::SceneObject& t) = 0;
 };
 
+// What an enemy hops over once (a block): true the first time `enemy` hops it.
+class IHopOver {
+public:
+    virtual ~IHopOver() = default;
+    virtual bool Hop(platform::SceneObject& enemy) = 0;
+};
+
 }  // namespace game
 
 // Scenes may name the enumerations' members ("Gameplay") as well as give their values.

@@ -5,7 +5,7 @@
 //            pattern names move to hapticPatterns)
 //   bursts   how many explosives burst (the engine's audio.byClip counts their sound)
 // The analytics events are the services' own `analytics` lines.
-// A game system (game/core/game_systems.cpp, after the services it reads), reached by the
+// A game system (game/game_systems.cpp, after the services it reads), reached by the
 // game's components as GetWorld().Service<GameReport>().
 
 #include <vector>
@@ -32,7 +32,6 @@ public:
     void AddToReport(nlohmann::json& report) override;
 
 private:
-    void AddPauseToReport(nlohmann::json& report);
     platform::Engine& engine_;
     std::vector<int> haptics_;
     int64_t bursts_ = 0;

@@ -1,16 +1,9 @@
 #include "game/core/gamemanager.h"
 
-#include "game/characters/enemy_controller.h"
-#include "game/characters/level_outcomes.h"
-#include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
+#include "game/core/game_events.h"
 #include "game/core/level_manager.h"
-#include "game/presentation/camera_controller.h"
-#include "game/presentation/juice.h"
-#include "game/presentation/ui_controller.h"
-#include "game/presentation/ui_fade_controller.h"
-#include "game/weapons/cannon.h"
-#include "platform/audio/audio_source.h"
+#include "game/core/level_outcomes.h"
 #include "platform/scene/world.h"
 #include "platform/services/analytics.h"
 #include "platform/services/log.h"
@@ -28,6 +21,14 @@ void Gamemanager::Describe(platform::FieldTable<Gamemanager>& t) {
         .Method("WinGame", &Gamemanager::WinGame);
 }
 BLASTLINE_COMPONENT(Gamemanager);
+
+// The level is won: the win sound (the bonus level's own after a bonus level).
+BLASTLINE_HEARS(LevelWon, Sound, [](const LevelWon&) {
+    if (AudioManager* audio = AudioManager::Instance()) {
+        const LevelManager* level = LevelManager::Instance();
+        audio->Play(level && level->BONUS_LEVEL ? AudioManager::SOUND_WIN_BONUS : AudioManager::SOUND_WIN);
+    }
+});
 
 void Gamemanager::OnCreate() {
     if (!instance_.Claim(*this)) return;
@@ -48,7 +49,7 @@ void Gamemanager::OnStart() {
 }
 
 void Gamemanager::OnApplicationQuit() {
-    if (UiController* ui = UiController::Instance()) ui->SaveOnQuit();
+    Tell(Quitting{});  // the coin total
     if (LevelManager* level = LevelManager::Instance()) level->SaveLevel();
 }
 
@@ -74,7 +75,7 @@ platform::Routine Gamemanager::LevelTimeLimit(platform::Ref<LevelManager> level)
                          " s after Play, far past any level's length: it ends as a loss");
     RecordLevelOutcome(GetWorld(), LevelOutcomes::Outcome::Lost);
     AnalyticsLevelFail();
-    if (UiFadeController* fade = UiFadeController::Instance()) fade->Fade(true, true);
+    Tell(LevelLost{GetWorld(), LevelLost::Cause::TimeRanOut});  // the fade starts the level again
 }
 
 platform::Routine Gamemanager::LevelStart() {
@@ -82,28 +83,13 @@ platform::Routine Gamemanager::LevelStart() {
     if (auto* analytics = GetWorld().Service<platform::Analytics>()) {
         analytics->Progression(ProgressionStatus::Start, LevelName(false));
     }
-    StartPlayer();
-    if (platform::SceneObject* crowd = GetWorld().FindObjectByName("-----Enemys-----")) {
-        // Copy first: starting an enemy may reorder or remove children.
-        std::vector<platform::Ref<platform::SceneObject>> enemies(crowd->Children().begin(), crowd->Children().end());
-        for (const auto& e : enemies) {
-            if (platform::SceneObject* enemy = e.Get()) StartEnemy(*enemy);
-        }
-    }
+    Tell(LevelStarted{GetWorld()});  // the player, then the crowd, run
 }
 
 void Gamemanager::WinGame() {
-    FreezeCannon();
-    if (AudioManager* audio = AudioManager::Instance()) {
-        const LevelManager* level = LevelManager::Instance();
-        audio->Play(level && level->BONUS_LEVEL ? AudioManager::SOUND_WIN_BONUS : AudioManager::SOUND_WIN);
-    }
-    CelebratePlayer();
-    LevelManager* level = LevelManager::Instance();
-    if (UiController* ui = UiController::Instance()) ui->LevelComplete(level ? level->CompletionReward() : 0);
-    if (Juice* juice = Juice::Of(GetWorld())) juice->Win();
-    if (CameraController* camera = CameraController::Instance()) camera->ChangeViewAngle(ViewAngle::Win, 1.0f);
-    StartRoutine(WinRoutine(level));
+    // The cannon freezes, the win sound, the player's dance, the reward, the win's haptics, the win view.
+    Tell(LevelWon{GetWorld()});
+    StartRoutine(WinRoutine(LevelManager::Instance()));
 }
 
 platform::Routine Gamemanager::WinRoutine(platform::Ref<LevelManager> level) {
@@ -112,7 +98,7 @@ platform::Routine Gamemanager::WinRoutine(platform::Ref<LevelManager> level) {
     co_await platform::WaitSeconds(windelay);
     // NEXT on the win panel may have gone on already: the wait must not end the level after it.
     if (hadLevel && !level.Get()) co_return;
-    if (UiController* ui = UiController::Instance()) ui->ChangeGamestatus(GameStatus::Win);
+    Tell(ScreenAsked{GameStatus::Win});
 }
 
 // ---------------------------------------------------------------- analytics
@@ -140,28 +126,6 @@ void Gamemanager::AnalyticsLevelFail() {
     if (_failReported) return;
     _failReported = true;
     if (auto* a = GetWorld().Service<platform::Analytics>()) a->Progression(ProgressionStatus::Fail, LevelName(true));
-}
-
-// ---------------------------------------------------------------- the level's actors
-
-void Gamemanager::StartPlayer() {
-    PlayerController* player = PlayerController::Instance();
-    if (!player) return;
-    player->StartPlaying();
-    if (platform::AudioSource* source = player->audioSource.Get()) source->Play();
-}
-
-void Gamemanager::StartEnemy(platform::SceneObject& enemy) {
-    if (auto* controller = enemy.GetComponent<EnemyController>()) controller->StartPlaying();
-}
-
-// A won level's cannon fires no more.
-void Gamemanager::FreezeCannon() {
-    if (Cannon* cannon = Cannon::Instance()) cannon->ToggleCannon(true);
-}
-
-void Gamemanager::CelebratePlayer() {
-    if (PlayerController* player = PlayerController::Instance()) player->WinGame();
 }
 
 }  // namespace game

@@ -60,16 +60,6 @@ private:
     platform::Routine LevelTimeLimit(platform::Ref<LevelManager> level);
     static std::string LevelName(bool prefixed);
 
-    // --- Calls into the level's actors.
-    // StartPlaying of the player, then play the player's audioSource with the clip it holds.
-    void StartPlayer();
-    // StartPlaying of one direct child of "-----Enemys-----".
-    void StartEnemy(platform::SceneObject& enemy);
-    // ToggleCannon(true) of the cannon, when the level has one.
-    void FreezeCannon();
-    // WinGame of the player: the dance, the confetti and AnalyticsLevelComplete.
-    void CelebratePlayer();
-
     platform::RoutineHandle levelTimer_;
     static inline KeptInstance<Gamemanager> instance_;
 };

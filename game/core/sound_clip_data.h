@@ -33,7 +33,7 @@ inline constexpr std::array<const char*, 13> SOUND_NAMES{
     "cannon_shot",   // the cannon's shot
     "gate",          // a bomb through a good gate
     "gate_swallow",  // a bad gate swallowing one
-    "charge",        // the tone of a charging throw (a loop; game/weapons/charge_tone.h)
+    "charge",        // the tone of a charging throw (a loop; game/core/charge_tone.h)
 };
 
 class SoundClipData {

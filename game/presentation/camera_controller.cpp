@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/boss/boss.h"
+#include "game/core/game_events.h"
+#include "game/core/level_actors.h"
 #include "platform/camera/camera_rig.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
@@ -70,6 +73,38 @@ void CameraController::Describe(platform::FieldTable<CameraController>& t) {
         .Field("enemyHitCanonTrackedView", &CameraController::enemyHitCanonTrackedView);
 }
 BLASTLINE_COMPONENT(CameraController);
+
+// ---------------------------------------------------------------- what the camera hears
+
+namespace {
+CameraController* Cam() { return CameraController::Instance(); }
+}  // namespace
+
+BLASTLINE_HEARS(LevelWon, Camera, [](const LevelWon&) {
+    if (CameraController* cam = Cam()) cam->ChangeViewAngle(ViewAngle::Win, 1.0f);
+});
+// The lose view frames the fallen body and what hit it: the boss, or the cannon the crowd wrecked.
+BLASTLINE_HEARS(LevelLost, Camera, [](const LevelLost& e) {
+    if (!e.PlayerDied()) return;
+    platform::SceneObject* cause = nullptr;
+    if (e.cause == LevelLost::Cause::PlayerStruck) {
+        Boss* boss = Boss::Instance();
+        cause = boss ? &boss->Object() : nullptr;
+    } else if (LevelActors::CannonDestroyed()) {
+        cause = LevelActors::CannonObject();
+    }
+    if (CameraController* cam = Cam()) cam->FrameFall(e.fallen, cause, 0.5f);
+});
+// The crowd reached the manned cannon: the view shows the wreck, not the fight.
+BLASTLINE_HEARS(CannonOverrun, Camera, [](const CannonOverrun& e) {
+    if (CameraController* cam = Cam(); cam && e.doomed) cam->ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
+});
+// The player took over the cannon: the boss's view.
+BLASTLINE_HEARS(CharacterStatusChanged, Camera, [](const CharacterStatusChanged& e) {
+    if (CameraController* cam = Cam(); cam && e.status == CharacterStatus::Charge) {
+        cam->ChangeViewAngle(ViewAngle::Boss, 0.2f);
+    }
+});
 
 void CameraController::OnCreate() { instance_.Set(*this); }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
 #include "game/core/vibration_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "platform/app/engine.h"
@@ -26,6 +27,36 @@ Juice::Juice(platform::Engine& engine) : engine_(engine) {
 Juice::~Juice() = default;
 
 Juice* Juice::Of(platform::World& w) { return w.Service<Juice>(); }
+
+// ---------------------------------------------------------------- what the juice hears
+
+BLASTLINE_HEARS(LevelWon, Juice, [](const LevelWon& e) {
+    if (Juice* juice = Juice::Of(e.world)) juice->Win();
+});
+BLASTLINE_HEARS(LevelLost, Juice, [](const LevelLost& e) {
+    if (Juice* juice = Juice::Of(e.world); juice && e.PlayerDied()) juice->Death();
+});
+BLASTLINE_HEARS(EnemyDied, Juice, [](const EnemyDied& e) {
+    if (Juice* juice = Juice::Of(e.world)) juice->Kill();
+});
+BLASTLINE_HEARS(Impact, Juice, [](const Impact& e) {
+    Juice* juice = Juice::Of(e.world);
+    if (!juice) return;
+    switch (e.kind) {
+        case Impact::Kind::Burst: juice->Shake(Juice::Kick::Burst, e.at); break;
+        case Impact::Kind::BossHit: juice->BossHit(e.at); break;
+        case Impact::Kind::BossBlow: juice->Shake(Juice::Kick::BossBlow, e.at); break;
+    }
+});
+BLASTLINE_HEARS(Thrown, Juice, [](const Thrown& e) {
+    Juice* juice = Juice::Of(e.world);
+    if (!juice) return;
+    if (e.byCannon) juice->Shake(Juice::Kick::CannonShot, e.at);
+    juice->Throw();
+});
+BLASTLINE_HEARS(ChargeToneStarted, Juice, [](const ChargeToneStarted& e) {
+    if (Juice* juice = Juice::Of(e.world)) juice->ChargeTone();
+});
 
 float Juice::ShakeDegrees() const { return SHAKE_MAX_DEGREES * trauma_ * trauma_; }
 

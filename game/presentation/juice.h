@@ -20,7 +20,7 @@
 //    the player's death, success for a win.
 //
 // It counts what it did for --report json (`juice`), for the whole run. A game
-// system (game/core/game_systems.cpp), reached as GetWorld().Service<Juice>(); a
+// system (game/game_systems.cpp), reached as GetWorld().Service<Juice>(); a
 // world without it (module tests) simply has no juice.
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
 #include "game/core/pool_ids.h"
 #include "platform/camera/camera.h"
@@ -24,6 +25,8 @@ void PopupEffect::Describe(platform::FieldTable<PopupEffect>& t) {
         .Field("coinMark", &PopupEffect::coinMark);
 }
 BLASTLINE_COMPONENT(PopupEffect);
+
+BLASTLINE_HEARS(CoinsEarned, Popups, [](const CoinsEarned& e) { PopupEffect::Show(e.world, e.at, e.amount, e.join); });
 
 void PopupEffect::OnCreate() {
     if (live_.capacity() < LIVE_ROOM) live_.reserve(LIVE_ROOM);  // while the pool is built

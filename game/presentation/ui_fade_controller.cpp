@@ -1,5 +1,8 @@
 #include "game/presentation/ui_fade_controller.h"
 
+#include "game/characters/end_zone.h"
+#include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
 #include "game/core/level_manager.h"
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"
@@ -17,6 +20,33 @@ void UiFadeController::Describe(platform::FieldTable<UiFadeController>& t) {
     t.Field("fadeDuration", &UiFadeController::fadeDuration, platform::AtLeast(0)).Field("LoadSave", &UiFadeController::LoadSave);
 }
 BLASTLINE_COMPONENT(UiFadeController);
+
+// The level lost: the fade starts it again (a lost bonus level goes on to the next), with the
+// lose banner — at once when the level ran out of time, after a while otherwise.
+BLASTLINE_HEARS(LevelLost, Fade, [](const LevelLost& e) {
+    UiFadeController* fade = UiFadeController::Instance();
+    UiController* ui = UiController::Instance();
+    switch (e.cause) {
+        case LevelLost::Cause::TimeRanOut:
+            if (fade) fade->Fade(true, true);
+            return;
+        case LevelLost::Cause::CrowdEscaped:
+            if (fade) fade->DelayFade(true, true, EndZone::RESTART_DELAY);
+            if (ui) ui->ShowLoseBanner(UiController::LoseReason::CrowdEscaped, true);
+            return;
+        case LevelLost::Cause::PlayerFell:
+        case LevelLost::Cause::PlayerStruck: {
+            if (!fade) return;
+            const LevelManager* level = LevelManager::Instance();
+            const bool restart = !(level && level->BONUS_LEVEL);
+            const bool struck = e.cause == LevelLost::Cause::PlayerStruck;
+            fade->DelayFade(true, restart,
+                            struck ? PlayerController::BOSS_DEATH_FADE_SECONDS : PlayerController::DEATH_FADE_SECONDS);
+            if (ui) ui->ShowLoseBanner(UiController::LoseReason::PlayerHit, restart);
+            return;
+        }
+    }
+});
 
 void UiFadeController::OnCreate() {
     instance_.Set(*this);

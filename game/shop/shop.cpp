@@ -6,6 +6,7 @@
 
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
 #include "game/core/pool_ids.h"
 #include "game/core/vibration_manager.h"
@@ -106,6 +107,8 @@ void Shop::Describe(platform::FieldTable<Shop>& t) {
         .Method("OnItemClick", &Shop::OnItemClick);
 }
 BLASTLINE_COMPONENT(Shop);
+
+BLASTLINE_HEARS(Reporting, Shop, [](const Reporting& e) { AddShopToReport(e.world, e.report); });
 
 void Shop::OnCreate() { instance_.Set(*this); }
 

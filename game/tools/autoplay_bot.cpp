@@ -9,7 +9,7 @@
 #include "game/boss/boss.h"
 #include "game/characters/enemy_container.h"
 #include "game/characters/enemy_controller.h"
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "game/characters/player_controller.h"
 #include "game/core/constant.h"
 #include "game/core/game_report.h"

@@ -15,7 +15,7 @@
 //
 // Endings are read from the game's LevelOutcomes (which also puts them in
 // --report json as `levels`); the bot keeps its own list of the levels it played
-// with the seconds from its Play tap. A game system (game/core/game_systems.cpp); it
+// with the seconds from its Play tap. A game system (game/game_systems.cpp); it
 // publishes itself as a world service for tests.
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 //
 // Units: metres, seconds of scaled game time, kilograms, newton-seconds.
 
-#include "game/weapons/charge.h"
+#include "game/core/charge.h"
 #include "game/weapons/flight_model.h"
 #include "platform/scene/math.h"
 

@@ -50,4 +50,10 @@ bool BlockItem::CheckEnemyList(SceneObject& e) const {
     return std::binary_search(enemyList.begin(), enemyList.end(), Key(e));
 }
 
+bool BlockItem::Hop(SceneObject& enemy) {
+    if (CheckEnemyList(enemy)) return false;
+    AddEnemyToDic(enemy);
+    return true;
+}
+
 }  // namespace game

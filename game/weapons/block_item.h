@@ -14,7 +14,7 @@
 
 namespace game {
 
-class BlockItem : public platform::Component, public IDamageable {
+class BlockItem : public platform::Component, public IDamageable, public IHopOver {
 public:
     bool _active = false;                                 // set by the first Damage that is not an enemy's
     platform::Ref<platform::SceneObject> mainModel;       // the whole block
@@ -33,6 +33,8 @@ public:
     void Damage(platform::SceneObject& t) override;
     void AddEnemyToDic(platform::SceneObject& e);
     bool CheckEnemyList(platform::SceneObject& e) const;
+    // An enemy's touch: its hop, the first time only.
+    bool Hop(platform::SceneObject& enemy) override;
 };
 
 }  // namespace game

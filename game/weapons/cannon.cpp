@@ -1,14 +1,12 @@
 #include "game/weapons/cannon.h"
 
-#include "game/core/audio_manager.h"
-
 #include <string>
 
 #include "game/characters/player_controller.h"
 #include "game/core/audio_manager.h"
+#include "game/core/charge.h"
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/juice.h"
-#include "game/weapons/charge.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
@@ -44,9 +42,24 @@ void Cannon::Describe(platform::FieldTable<Cannon>& t) {
 }
 BLASTLINE_COMPONENT(Cannon);
 
+// ---------------------------------------------------------------- what the cannon hears
+
+// The player took over the cannon at the end of the path: it thaws.
+BLASTLINE_HEARS(CharacterStatusChanged, Cannon, [](const CharacterStatusChanged& e) {
+    if (Cannon* cannon = Cannon::Instance(); cannon && e.status == CharacterStatus::Charge) cannon->ToggleCannon(false);
+});
+// A won level's cannon fires no more.
+BLASTLINE_HEARS(LevelWon, Cannon, [](const LevelWon&) {
+    if (Cannon* cannon = Cannon::Instance()) cannon->ToggleCannon(true);
+});
+// An escaping enemy reached it: wrecked, its pieces flung every way.
+BLASTLINE_HEARS(CannonOverrun, Cannon, [](const CannonOverrun&) {
+    if (Cannon* cannon = Cannon::Instance()) cannon->DestroyCannon(ForceDirection::None, Character::CANNON_WRECK_POWER);
+});
+
 void Cannon::OnCreate() {
     audioSource = GetComponent<platform::AudioSource>();
-    instance_.Set(*this);
+    LevelActors::SeatCannon(*this);
 }
 
 void Cannon::OnStart() {
@@ -113,10 +126,7 @@ void Cannon::Fire() {
             body->AddForce(ball->Forward() * fireForce, platform::ForceMode::Impulse);
         }
         AudioManager::PlayEffect(AudioManager::SOUND_CANNON_SHOT);
-        if (Juice* juice = Juice::Of(GetWorld())) {
-            juice->Shake(Juice::Kick::CannonShot, ball->Position());
-            juice->Throw();
-        }
+        Tell(Thrown{GetWorld(), ball->Position(), true});
     }
     fireForce = defaultFireForce;
     StartRoutine(Reload());

@@ -2,7 +2,7 @@
 // Cannon: the player's cannon at the end of a cannon level. It is frozen until the
 // player reaches the end of the path (ToggleCannon(false)); from then on holding
 // the pointer tilts the barrel up, shows the aiming arc and charges the shot's
-// force by `multiForce` every sixtieth of a second held (game/weapons/charge.h) up to
+// force by `multiForce` every sixtieth of a second held (game/core/charge.h) up to
 // `maxForce`; lifting it fires a cannon ball (pool CANNON_BALL) 0.1 s of scaled time later
 // and the cannon reloads for `fireRateDelay` s. A sword blow of the boss or an
 // enemy reaching it wrecks it: the intact model gives way to the broken one, whose
@@ -13,10 +13,10 @@
 
 #include <vector>
 
-#include "game/characters/layer_mask.h"
+#include "game/core/layer_mask.h"
 #include "game/core/constant.h"
-#include "game/core/instance_slot.h"
-#include "game/weapons/charge_tone.h"
+#include "game/core/level_actors.h"
+#include "game/core/charge_tone.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 
@@ -27,7 +27,7 @@ class AudioSource;
 
 namespace game {
 
-class Cannon : public platform::Component {
+class Cannon : public CannonSeat {
 public:
     // --- Scene values and state, in the order the cannon's behaviour reads them
     platform::Ref<platform::SceneObject> barrel;          // tilted by rotation tweens
@@ -56,7 +56,8 @@ public:
     static constexpr float WRECK_RADIUS = 2.0f;   // pieces within this of the cannon are pushed
     static constexpr float WRECK_UPWARDS = 5.0f;  // upwards modifier of the undirected wreck
 
-    static Cannon* Instance() { return instance_.Get(); }
+    // The slot is the level's (game/core/level_actors.h), so that the figures can ask after the cannon.
+    static Cannon* Instance() { return static_cast<Cannon*>(LevelActors::Cannon()); }
     static void Describe(platform::FieldTable<Cannon>& t);
 
     void OnCreate() override;
@@ -68,14 +69,13 @@ public:
     void Fire();
     void DestroyCannon(ForceDirection direction, float power);
     platform::SceneObject* GetCannonPosition() { return &Object(); }
+    bool Wrecked() const override { return destroyed; }
 
 private:
     ChargeTone _chargeTone;
     platform::Routine Reload();
     void TiltBarrel(float pitch);
     void DropCharge();
-
-    static inline SceneInstance<Cannon> instance_;
 };
 
 }  // namespace game

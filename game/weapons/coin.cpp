@@ -1,8 +1,7 @@
 #include "game/weapons/coin.h"
 
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/popup_effect.h"
-#include "game/presentation/ui_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
 
@@ -29,9 +28,8 @@ void Coin::Damage(SceneObject& /*t*/) {
             burst->SetPosition(at);
             burst->SetActive(true);
         }
-        PopupEffect::Show(GetWorld(), at, 1);
     }
-    if (auto* ui = UiController::Instance()) ui->ChangeCoin(1);
+    Tell(CoinsEarned{GetWorld(), at, 1});
     if (platform::AudioSource* s = audioSource.Get()) s->Play();
     // Gone from sight at once; the object stays until its pickup sound is over.
     Object().SetLocalScale(platform::Vec3(0));

@@ -1,9 +1,8 @@
 #include "game/weapons/coin_chest.h"
 
 #include "game/characters/player_controller.h"
+#include "game/core/game_events.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/popup_effect.h"
-#include "game/presentation/ui_controller.h"
 #include "platform/physics/body.h"
 #include "platform/scene/world.h"
 #include "platform/services/random.h"
@@ -90,8 +89,7 @@ void CoinChest::OpenChest() {
     auto* rng = GetWorld().Service<platform::Random>();
     const int draw = rng ? rng->Range(0, static_cast<int>(Constant::ChestAmount.size())) : 0;
     const int amount = Constant::ChestAmount[static_cast<size_t>(draw)];
-    PopupEffect::Show(GetWorld(), partsAt, amount, /*join=*/false);  // each chest shows its own reward
-    if (auto* ui = UiController::Instance()) ui->ChangeCoin(amount);
+    Tell(CoinsEarned{GetWorld(), partsAt, amount, /*join=*/false});  // each chest shows its own reward
     // Only the first opening wins: the player refuses CompleteStop once it has stopped.
     if (auto* player = PlayerController::Instance()) player->CompleteStop();
 }

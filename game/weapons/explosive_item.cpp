@@ -1,12 +1,11 @@
 #include "game/weapons/explosive_item.h"
 
-#include "game/boss/boss.h"
 #include "game/characters/enemy_controller.h"
 #include "game/core/audio_manager.h"
 #include "game/core/constant.h"
+#include "game/core/game_events.h"
 #include "game/core/game_report.h"
 #include "game/core/object_pool_manager.h"
-#include "game/presentation/juice.h"
 #include "game/weapons/upgrade_wall.h"
 #include "platform/physics/body.h"
 #include "platform/physics/collision.h"
@@ -116,16 +115,14 @@ void ExplosiveItem::Explotion() {
             SceneObject& target = v->Object();
             if (auto* enemy = target.GetComponent<EnemyController>()) {
                 enemy->Damage(Object());
-            } else if (auto* boss = target.GetComponent<Boss>()) {
-                boss->Damage(Object());
-            } else if (auto* other = target.GetComponent<IDamageable>()) {
+            } else if (auto* other = target.GetComponent<IDamageable>()) {  // the boss among them
                 other->Damage(Object());
             }
         }
     }
     CallAfter(PUSH_DELAY, &ExplosiveItem::DelayEXP);
     AudioManager::PlayEffect(AudioManager::SOUND_EXPLOSION);
-    if (Juice* juice = Juice::Of(GetWorld())) juice->Shake(Juice::Kick::Burst, centre);
+    Tell(Impact{GetWorld(), Impact::Kind::Burst, centre});
     if (auto* report = GetWorld().Service<GameReport>()) report->RecordBurst();
     if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
         if (SceneObject* effect = pool->GetObject(PoolOf(particleIndex))) {

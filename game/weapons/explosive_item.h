@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "game/characters/layer_mask.h"
+#include "game/core/layer_mask.h"
 #include "game/core/pool_ids.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"

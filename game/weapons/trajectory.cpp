@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "game/characters/level_actors.h"
 #include "game/characters/player_controller.h"
 #include "game/core/constant.h"
 #include "game/core/object_pool_manager.h"
 #include "game/core/pool_ids.h"
+#include "game/weapons/cannon.h"
 #include "game/weapons/explosive_item.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"
@@ -134,7 +134,8 @@ float Trajectory::ThrowerForce() const {
         const PlayerController* player = PlayerController::Instance();
         return player ? player->fireForce : 0.0f;
     }
-    return LevelActors::CannonForce();
+    const Cannon* cannon = Cannon::Instance();
+    return cannon ? cannon->fireForce : 0.0f;
 }
 
 const platform::LineRenderer* Trajectory::Path(size_t i) const {

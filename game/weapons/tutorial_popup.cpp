@@ -1,7 +1,7 @@
 #include "game/weapons/tutorial_popup.h"
 
+#include "game/core/game_events.h"
 #include "game/core/save_controller.h"
-#include "game/presentation/ui_controller.h"
 #include "platform/scene/world.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void TutorialPopup::Damage(platform::SceneObject& /*t*/) {
     if (active) return;
     if (auto* save = SaveController::Instance()) save->SetTutorial(true);
     active = true;
-    if (auto* ui = UiController::Instance()) ui->TutorialPopup(popupText, PROMPT_SECONDS);
+    Tell(PromptAsked{popupText, PROMPT_SECONDS});
 }
 
 }  // namespace game

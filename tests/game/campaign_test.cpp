@@ -9,7 +9,7 @@
 
 #include "game/boss/boss.h"
 #include "game/characters/end_zone.h"
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "game/core/level_manager.h"
 #include "game/weapons/cannon.h"
 #include "tests/game/characters_crowd_run.h"

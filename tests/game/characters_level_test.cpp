@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "platform/services/analytics.h"
 #include "tests/game/characters_crowd_run.h"
 

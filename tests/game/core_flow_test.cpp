@@ -1,7 +1,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "game/core/attribution_instancer.h"
 #include "game/core/audio_manager.h"
 #include "game/core/gamemanager.h"

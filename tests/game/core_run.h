@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/game_systems.h"
+#include "game/game_systems.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 
 #include "game/core/audio_manager.h"
 #include "game/weapons/cannon.h"
-#include "game/weapons/charge_tone.h"
+#include "game/core/charge_tone.h"
 #include "platform/audio/audio_source.h"
 #include "tests/game/characters_crowd_run.h"
 

@@ -5,7 +5,7 @@
 // (the crowd filled the truck); seconds are real seconds from the level's load to
 // that moment, frame the world's frame count then. The first ending of a level
 // counts; a level still running at exit is not listed. A game system
-// (game/core/game_systems.cpp), reached as GetWorld().Service<LevelOutcomes>().
+// (game/game_systems.cpp), reached as GetWorld().Service<LevelOutcomes>().
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
-#include "game/weapons/charge_tone.h"
+#include "game/core/charge_tone.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "game/core/audio_manager.h"
-#include "game/presentation/juice.h"
+#include "game/core/game_events.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -46,7 +46,7 @@ void ChargeTone::Follow(platform::Component& owner, bool charging, float force, 
     if (!playing_) {
         s->Play();
         playing_ = true;
-        if (Juice* juice = Juice::Of(owner.GetWorld())) juice->ChargeTone();
+        Tell(ChargeToneStarted{owner.GetWorld()});
     }
 }
 

@@ -1,4 +1,4 @@
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "game/core/game_systems.h"
+#include "game/game_systems.h"
 
-#include "game/characters/level_outcomes.h"
+#include "game/core/level_outcomes.h"
 #include "game/core/game_report.h"
 #include "game/presentation/juice.h"
 #include "game/tools/autoplay_bot.h"

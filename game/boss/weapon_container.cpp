@@ -1,4 +1,4 @@
-#include "game/weapons/weapon_container.h"
+#include "game/boss/weapon_container.h"
 
 #include "game/boss/boss.h"
 #include "game/core/level_manager.h"

@@ -1,8 +1,8 @@
-#include "game/weapons/test_exp.h"
+#include "game/tools/test_exp.h"
 
 #include <vector>
 
-#include "game/core/game_systems.h"
+#include "game/tools/game_options.h"
 #include "game/core/object_pool_manager.h"
 #include "platform/input/input.h"
 #include "platform/physics/body.h"

@@ -1,4 +1,4 @@
-#include "game/characters/layer_mask.h"
+#include "game/core/layer_mask.h"
 
 #include <nlohmann/json.hpp>
 
