@@ -204,6 +204,13 @@ def path(lv):
         {"name": f"Waypoint {i}", "position": vec(x, 0, z)} for i, (x, z) in enumerate(pts)]}
 
 
+CANNON_PAST_END = 1.4  # the cannon stands this far past the path's end, where the runner takes it over
+
+
+def cannon_z(lv):
+    return lv["length"] + CANNON_PAST_END
+
+
 def crowd(lv):
     enemies = []
     for group in lv.get("crowd", []):
@@ -220,7 +227,7 @@ def crowd(lv):
             z = z0 + row * dz + rnd.uniform(-0.2, 0.2)
             e = use(ENEMY_TEMPLATES[kind], position=vec(x, 0, z))
             if group.get("facing") == "cannon":  # a straight run that ends in the cannon's trigger
-                cz = lv["length"] + 1.4
+                cz = cannon_z(lv)
                 e["rotation"] = vec(0, math.degrees(math.atan2(-x, cz - z)), 0)
             enemies.append(e)
     if not enemies:
@@ -234,7 +241,7 @@ def ending(lv):
         return [use("weapons/truck.json", position=vec(0, 0, lv["truck"]))]
     if "boss" in lv:
         b = lv["boss"]
-        cz = lv["length"] + 1.4
+        cz = cannon_z(lv)
         return [
             use("cannon/cannon.json", name="Cannon", position=vec(0, 0, cz)),
             use("levels/arena.json", position=vec(0, 0.02, (cz + b["z"]) / 2 + 3), scale=vec(12, 0.02, b["z"] - cz + 10)),
@@ -304,11 +311,17 @@ def scene(lv):
     return {"objects": objects}
 
 
+@functools.lru_cache(maxsize=None)
+def pool_amounts():
+    """Copies per pool name, as the kept pool manager's template lists them."""
+    pools = levels_docs.component("templates/core/object_pooler.json", "ObjectPoolManager")["pools"]
+    return {p["pool"]: p["amount"] for p in pools}
+
+
 def burst_budget(lv, doc):
     """The pools' limits for one burst, as the build check counts them: enemies and coins
     within a bomb's range of any one of them, at their places in the scene."""
-    bomb = json.loads((ROOT / "assets" / "templates" / "weapons" / "explosive.json").read_text())
-    rng = next(c["explosiveRange"] for c in bomb["components"] if c["type"] == "ExplosiveItem")
+    rng = levels_docs.component("templates/weapons/explosive.json", "ExplosiveItem")["explosiveRange"]
     enemies, coins = [], []
     for o in doc["objects"]:
         if o.get("name") == "-----Enemys-----":
@@ -339,8 +352,10 @@ def main(argv):
     for lv in every:
         doc = scene(lv)
         e, c = burst_budget(lv, doc)
-        if e + c > 24 or c > 8:
-            print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: 24, coin bursts: 8)")
+        pools = pool_amounts()
+        if e + c > pools["popup"] or e > pools["hit_effect"] or c > pools["coin_burst"]:
+            print(f"level {lv['level']}: one burst reaches {e} enemies and {c} coins (popups: {pools['popup']}, "
+                  f"hit effects: {pools['hit_effect']}, coin bursts: {pools['coin_burst']})")
         files.append((SCENES / f"level_{lv['level']:02d}.json", dump(doc)))
     names = [f"scenes/level_{n:02d}.json" for n in range(1, HAND_MADE + 1)] + \
         [f"scenes/level_{lv['level']:02d}.json" for lv in every]

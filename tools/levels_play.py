@@ -69,7 +69,8 @@ def run_at_rates(exe, assets, index, events, rates):
 
 def random_script(rnd, duel=False):
     """Throws of random charge with the reload's pause between them; in a duel, long
-    charges at a steady beat (the cannon reloads for 0.8 s)."""
+    charges at a steady beat (a little over the cannon's reload, its fireRateDelay in
+    templates/cannon/cannon.json)."""
     events = [PLAY_TAP]
     t = 1.5 + rnd.uniform(0, 8 if duel else 1.5)
     holds = [0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9] if duel else [0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.6]

@@ -244,7 +244,7 @@ void Boss::ActivePupet() {
 
 void Boss::SetTimeScale(float scale) {
     Time().SetTimeScale(scale);
-    Time().SetFixedDeltaTime(scale * FIXED_STEP);
+    Time().SetFixedDeltaTime(scale * Constant::FIXED_STEP);
 }
 
 // ---------------------------------------------------------------- routines

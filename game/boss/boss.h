@@ -56,7 +56,6 @@ public:
 
     static constexpr int HIT_DAMAGE = 25;
     static constexpr float ATTACK_TIME_SCALE = 0.4f;
-    static constexpr float FIXED_STEP = 0.02f;          // seconds of the physics step at time scale 1
     static constexpr float SLOW_MOTION_SECONDS = 2.0f;  // real time
     static constexpr float FORCE_BACK_DELAY = 0.05f;
     static constexpr float DROP_DELAY = 1.0f;

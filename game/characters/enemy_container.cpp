@@ -74,7 +74,7 @@ void EnemyContainer::RemoveEnemy(EnemyController& enemy) {
 platform::Routine EnemyContainer::delayExplotion() {
     co_await platform::WaitSeconds(FINISH_DELAY);
     Time().SetTimeScale(FINISH_TIME_SCALE);
-    Time().SetFixedDeltaTime(FINISH_TIME_SCALE * NORMAL_FIXED_STEP);
+    Time().SetFixedDeltaTime(FINISH_TIME_SCALE * Constant::FIXED_STEP);
     if (PlayerController* player = PlayerController::Instance()) player->CompleteStop();
 }
 

@@ -33,7 +33,6 @@ public:
 
     static constexpr float FINISH_DELAY = 0.25f;  // scaled seconds from the last fall
     static constexpr float FINISH_TIME_SCALE = 0.4f;
-    static constexpr float NORMAL_FIXED_STEP = 0.02f;
 
     static EnemyContainer* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<EnemyContainer>& t);

@@ -124,7 +124,7 @@ void PlayerController::CompleteStop() {
 platform::Routine PlayerController::DelaySlowmotion() {
     co_await platform::WaitRealSeconds(SLOW_MOTION_REAL_SECONDS);
     Time().SetTimeScale(1.0f);
-    Time().SetFixedDeltaTime(EnemyContainer::NORMAL_FIXED_STEP);
+    Time().SetFixedDeltaTime(Constant::FIXED_STEP);
 }
 
 // The level is won: the player dances among confetti.
@@ -158,8 +158,8 @@ void PlayerController::WinGame() {
 platform::Routine PlayerController::SpawnWinParticle() {
     const Vec3 start = Object().Position() + Vec3(-1.5f, 2.0f, 0.0f);
     Vec3 c = start;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column) {
+    for (int row = 0; row < WIN_CONFETTI_ROWS; ++row) {
+        for (int column = 0; column < WIN_CONFETTI_COLUMNS; ++column) {
             if (ObjectPoolManager* pool = ObjectPoolManager::Instance()) {
                 if (SceneObject* confetti = pool->GetObject(PoolId::CONFETTI)) {
                     confetti->SetPosition(c);

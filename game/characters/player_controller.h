@@ -58,6 +58,10 @@ public:
     static constexpr float KNOCK_RADIUS = 2.0f;
     static constexpr float DEATH_FADE_SECONDS = 3.0f;
     static constexpr float BOSS_DEATH_FADE_SECONDS = 5.0f;
+    // The win's confetti: rows of bursts over the dancer, 1.5 units apart, 0.1 s between bursts.
+    static constexpr int WIN_CONFETTI_ROWS = 2;
+    static constexpr int WIN_CONFETTI_COLUMNS = 3;
+    static constexpr int WIN_CONFETTI = WIN_CONFETTI_ROWS * WIN_CONFETTI_COLUMNS;
 
     static PlayerController* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<PlayerController>& t);

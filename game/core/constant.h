@@ -43,6 +43,9 @@ struct Constant {
     static const int ANIMATOR_HASH_DANCE;
     static const int ANIMATOR_HASH_MOVESPEED;
 
+    // Seconds of the physics step at time scale 1: whoever slows the game sets the step to
+    // the time scale times this, and whoever restores the speed sets this again.
+    static constexpr float FIXED_STEP = 0.02f;
     // Extra gravity an explosive adds to itself every physics step, as a multiple of gravity.
     static constexpr float FALL_GRAVITY_MULTIPLIER = 2.5f;
     // A multiplier gate draws one of these (5 three times in seven, 10 twice, 15 and 20 once).

@@ -394,7 +394,7 @@ void UiController::SetActive(const platform::Ref<SceneObject>& o, bool on) {
 
 void UiController::SetTimeScale(float scale, bool withFixedStep) {
     Time().SetTimeScale(scale);
-    if (withFixedStep) Time().SetFixedDeltaTime(scale * FIXED_STEP);
+    if (withFixedStep) Time().SetFixedDeltaTime(scale * Constant::FIXED_STEP);
 }
 
 void UiController::SetListenerVolume(float volume) { platform::Listener::SetGain(GetWorld(), volume); }

@@ -63,7 +63,6 @@ public:
     static constexpr int RESUME_PULSE_ID = 304;
     static constexpr int RESTART_PULSE_ID = 305;
     static constexpr float TUTORIAL_TIME_SCALE = 0.1f;
-    static constexpr float FIXED_STEP = 0.02f;  // seconds of the physics step at time scale 1
 
     static UiController* Instance() { return instance_.Get(); }
     static void Describe(platform::FieldTable<UiController>& t);

@@ -35,7 +35,9 @@ namespace {
 
 constexpr double PLAY_TAP_DELAY = 0.6;  // unscaled seconds into a scene: the fade-in has revealed the menu
 constexpr double MAX_HOLD_SECONDS = 4.0;          // a hold that finds no better moment lets go anyway
-constexpr double CANNON_MIN_HOLD = 14.0 / 60.0;  // the barrel's tilt (0.2 s) is done before the shot
+// The barrel's tilt (Cannon::TILT_SECONDS) is done before the shot: two frames past it at 60 fps.
+constexpr double CANNON_MIN_HOLD = 14.0 / 60.0;
+static_assert(CANNON_MIN_HOLD > Cannon::TILT_SECONDS, "the bot would fire the cannon before its barrel is up");
 // The bot's estimate of its target's pace keeps half of the last one each 1/60 s.
 constexpr float PACE_KEEP_PER_SIXTIETH = 0.5f;
 constexpr float FLAT_EPSILON = 1e-4f;

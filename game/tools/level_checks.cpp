@@ -44,8 +44,6 @@ using platform::SceneProblem;
 namespace {
 
 constexpr const char* CROWD_NAME = "-----Enemys-----";
-constexpr int WIN_CONFETTI = 6;            // bursts the player's win sets off
-constexpr float ENEMY_HALF_WIDTH = 0.35f;  // a runner's body reaches this far beside its origin
 
 void Walk(const std::vector<SceneObject*>& roots, const std::function<void(SceneObject&)>& fn) {
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
@@ -344,6 +342,20 @@ BurstReach MostInOneBurst(const LevelScan& s, float range) {
     return best;
 }
 
+// How far an enemy's body reaches beside its origin: its own box volumes, at its
+// scale (a brute's reaches further than a sprinter's).
+float BodyReach(const SceneObject& enemy) {
+    std::vector<platform::BoxVolume*> boxes;
+    enemy.GetComponents(boxes);
+    const platform::Vec3 scale = glm::abs(enemy.LossyScale());
+    float reach = 0;
+    for (const platform::BoxVolume* box : boxes) {
+        const platform::Vec3 far = (glm::abs(box->centre) + box->size * 0.5f) * scale;
+        reach = std::max({reach, far.x, far.z});
+    }
+    return reach;
+}
+
 bool CarriesEnemyTag(const SceneObject& enemy) {
     if (enemy.tag == Constant::ENEMY) return true;
     std::vector<platform::ContactVolume*> volumes;
@@ -481,8 +493,8 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
                     water->Object().InverseTransformPoint(e->Object().Position()) - box->centre;
                 const platform::Vec3 scale =
                     glm::max(glm::abs(water->Object().LossyScale()), platform::Vec3(1e-6f));
-                const platform::Vec3 half =
-                    box->size * 0.5f + platform::Vec3(ENEMY_HALF_WIDTH, 0, ENEMY_HALF_WIDTH) / scale;
+                const float reach = BodyReach(e->Object());
+                const platform::Vec3 half = box->size * 0.5f + platform::Vec3(reach, 0, reach) / scale;
                 if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
                     std::abs(local.z) <= half.z) {
                     const platform::Vec3 p = e->Object().Position();
@@ -547,7 +559,8 @@ void CheckLevel(const std::string& file, const std::vector<SceneObject*>& roots,
         needPool(PoolId::EXPLOSIVE, bombs, firePoint ? firePoint : &player->Object(),
                  std::to_string(throwPoints) + " throw points x " + std::to_string(perThrowPoint) +
                      (s.gates.empty() ? " (no gates)" : " (the bomb and its copies at a gate)"));
-        needPool(PoolId::CONFETTI, WIN_CONFETTI, &player->Object(), "the win sets off six confetti bursts");
+        needPool(PoolId::CONFETTI, PlayerController::WIN_CONFETTI, &player->Object(),
+                 "the win sets off " + std::to_string(PlayerController::WIN_CONFETTI) + " confetti bursts");
     }
     if (!s.cannons.empty()) {
         needPool(PoolId::CANNON_BALL, 1, &s.cannons.front()->Object(), "the cannon fires a ball");

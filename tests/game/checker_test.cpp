@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLevel{"strays", "/Player", "must be tagged \"Player\""},
         BrokenLevel{"strays", "/Enemy 2", "an enemy outside \"-----Enemys-----\""},
         BrokenLevel{"drowned", "/-----Enemys-----/Enemy 0", "starts inside the water of /Pond"},
+        // Its origin is 0.4 beside the pond, but a big enemy's body reaches 0.42 to each side.
+        BrokenLevel{"drowned", "/-----Enemys-----/Enemy 3", "starts inside the water of /Pond"},
         BrokenLevel{"coin_on_crowd", "/Coin on the crowd",
                     "touches the enemy /-----Enemys-----/Enemy 0 where it starts: the crowd picks it up before Play"},
         // Two throw points x (the bomb and its two gate copies) can drown at once.
@@ -80,7 +82,8 @@ TEST(LevelCheckerScenes, GoodLevelHasNoProblemAndEachBrokenOneOnlyItsOwn) {
     EXPECT_EQ(platform::CheckScene("scenes/small_pool.json").size(), 2u);
     EXPECT_EQ(platform::CheckScene("scenes/cannon_no_boss.json").size(), 1u);
     EXPECT_EQ(platform::CheckScene("scenes/strays.json").size(), 2u);
-    EXPECT_EQ(platform::CheckScene("scenes/drowned.json").size(), 1u);  // Enemy 1, 6 units aside, stays dry
+    // Enemy 1, 6 units aside, stays dry, and so does Enemy 4, whose body ends 0.05 short of the pond.
+    EXPECT_EQ(platform::CheckScene("scenes/drowned.json").size(), 2u);
     EXPECT_EQ(platform::CheckScene("scenes/splashes.json").size(), 1u);
     EXPECT_EQ(platform::CheckScene("scenes/coin_on_crowd.json").size(), 1u);  // the one 0.65 m from its enemy is free
     EXPECT_EQ(platform::CheckScene("scenes/misnumbered.json").size(), 1u);
