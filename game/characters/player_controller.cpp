@@ -146,9 +146,9 @@ void PlayerController::HandleInput() {
         ChangeCharacterstatus(CharacterStatus::Idle);
         Tell(AimHeld{});  // a tutorial prompt that is up closes
         SetTrajectory(true);
-        // A hit pause freezes the charge with the rest of the game.
-        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime());
     }
+    // The held part of the frame charges (a hit pause freezes it with the rest of the game).
+    fireForce = ChargeOverFrame(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime(), PointerHeldShare());
     if (PointerPressed()) StopRoutine(_fastMoveRoutine);
     if (PointerReleased()) {
         _aiming = false;
@@ -258,6 +258,10 @@ void PlayerController::StopFootsteps() {
 bool PlayerController::PointerHeld() const {
     const auto* input = GetWorld().Service<platform::Input>();
     return input && input->PointerHeld();
+}
+float PlayerController::PointerHeldShare() const {
+    const auto* input = GetWorld().Service<platform::Input>();
+    return input ? input->PointerHeldShare() : 0.0f;
 }
 bool PlayerController::PointerPressed() const {
     const auto* input = GetWorld().Service<platform::Input>();

@@ -104,6 +104,7 @@ private:
     void SetMoveSpeedParameter(float value);
     void StopFootsteps();
     bool PointerHeld() const;
+    float PointerHeldShare() const;
     bool PointerPressed() const;
     bool PointerReleased() const;
     bool PointerOverInterface() const;

@@ -7,6 +7,10 @@
 // first reaches or passes `maxForce` may stand above it by less than one frame's
 // growth; the next held frame settles on `maxForce`, where it stays.
 //
+// The hold is timed by the touches' own moments (Input::PointerHeldShare): a press
+// late in a long frame charges only for the part of the frame after it, and the frame
+// that sees the release charges for the part before it.
+//
 // Real time, not scaled: a finger held through slow motion charges as fast as ever;
 // only a hit pause (GameTime::UnpausedDeltaTime) stops it, with the rest of the game.
 
@@ -22,6 +26,14 @@ inline float ChargeGrowth(float step, float seconds) { return step * (seconds / 
 // at or past it sets `max`.
 inline float NextCharge(float force, float step, float max, float seconds) {
     return force < max ? force + ChargeGrowth(step, seconds) : max;
+}
+
+// The force after a frame of `seconds` of which the finger was down `heldShare`
+// (0..1, Input::PointerHeldShare): the held part of the frame charges, so a touch
+// charges by how long it was held, not by how many frames saw it. A frame with no
+// holding leaves the force as it is.
+inline float ChargeOverFrame(float force, float step, float max, float seconds, float heldShare) {
+    return heldShare > 0 ? NextCharge(force, step, max, seconds * heldShare) : force;
 }
 
 }  // namespace game

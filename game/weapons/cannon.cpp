@@ -98,9 +98,9 @@ void Cannon::HandleInput() {
         if (!firing) TiltBarrel(CHARGE_TILT);
         firing = true;
         if (SceneObject* arc = TrajectoryParent.Get()) arc->SetActive(true);
-        // A hit pause freezes the charge with the rest of the game.
-        fireForce = NextCharge(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime());
     }
+    // The held part of the frame charges (a hit pause freezes it with the rest of the game).
+    fireForce = ChargeOverFrame(fireForce, multiForce, maxForce, Time().UnpausedDeltaTime(), input->PointerHeldShare());
     if (input->PointerReleased()) {
         _canFire = false;
         firing = false;

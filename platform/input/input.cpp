@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/engine.h"
@@ -32,6 +33,10 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 Input::Input(Engine& engine)
     : engine_(engine), width_(std::max(1, engine.Config().width)), height_(std::max(1, engine.Config().height)) {
+    clock_ = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
     engine.GetWorld().SetService<Input>(this);
     if (!engine.Config().inputFile.empty()) {
         if (auto err = PlayScriptFile(engine.Config().inputFile)) {
@@ -66,6 +71,12 @@ void Input::InjectPress(Vec2 pixels) { Queue({Event::Kind::Press, pixels, true})
 void Input::InjectMove(Vec2 pixels) { Queue({Event::Kind::Move, pixels, true}); }
 void Input::InjectRelease() { Queue({Event::Kind::Release, {}, false}); }
 void Input::InjectRelease(Vec2 pixels) { Queue({Event::Kind::Release, pixels, true}); }
+void Input::InjectPress(Vec2 pixels, double clockSeconds) {
+    Queue({Event::Kind::Press, pixels, true, Key::Unknown, clockSeconds});
+}
+void Input::InjectRelease(Vec2 pixels, double clockSeconds) {
+    Queue({Event::Kind::Release, pixels, true, Key::Unknown, clockSeconds});
+}
 void Input::InjectTap(Vec2 pixels) {
     InjectPress(pixels);
     InjectRelease(pixels);
@@ -95,9 +106,19 @@ void Input::ReadInput() {
     pressed_ = released_ = false;
     std::fill(std::begin(keysPressed_), std::end(keysPressed_), false);
     anyKeyPressed_ = false;
+    lastFramePoll_ = framePoll_;
+    framePoll_ = ClockSeconds();
     PollWindow();
     FeedScript();
     Drain();
+}
+
+float Input::ShareBefore(const Event& e) const {
+    // This frame's time runs from the last frame start to this one: the events read
+    // now happened in it (one left waiting by the one-edge rule, earlier).
+    const double length = framePoll_ - lastFramePoll_;
+    if (e.at == NO_TIME || lastFramePoll_ == NO_TIME || !(length > 0)) return 0;
+    return static_cast<float>(std::clamp((e.at - lastFramePoll_) / length, 0.0, 1.0));
 }
 
 void Input::FeedScript() {
@@ -126,6 +147,7 @@ void Input::FeedScript() {
 }
 
 void Input::Drain() {
+    heldShare_ = held_ ? 1.0f : 0.0f;
     size_t used = 0;
     // Whatever an edge of this frame leaves waits, in order, for the next frame.
     auto keepRest = [&] { queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(used)); };
@@ -136,6 +158,7 @@ void Input::Drain() {
                 if (held_) break;  // a second source pressing while held: the pointer is already down
                 if (pressed_ || released_) return keepRest();  // one edge per frame
                 held_ = pressed_ = true;
+                heldShare_ = 1.0f - ShareBefore(e);
                 ++pressCount_;
                 break;
             case Event::Kind::Release:
@@ -143,6 +166,7 @@ void Input::Drain() {
                 if (pressed_ || released_) return keepRest();
                 held_ = false;
                 released_ = true;
+                heldShare_ = ShareBefore(e);
                 break;
             case Event::Kind::Move:
                 break;

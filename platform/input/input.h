@@ -53,6 +53,15 @@ public:
     bool HasPointerPosition() const { return hasPosition_; }
     // Presses since start (reports).
     int64_t PressCount() const { return pressCount_; }
+    // The share (0..1) of this frame's time that the pointer was down, from the
+    // touches' own moments: 1 through a frame held from start to end, the part after
+    // the press in a frame that saw a press, the part before the release in one that
+    // saw a release, 0 while up. A frame of a slow screen is long, and a finger that
+    // went down late in it has held for less than the frame: what a charge grows by.
+    // A press or release whose moment is not known (scripts, the bot, injections
+    // without a time) counts from the frame's start: its press frame is held
+    // throughout, its release frame not at all.
+    float PointerHeldShare() const { return heldShare_; }
 
     // --- Keys
     bool KeyPressed(Key key) const;  // went down in this frame
@@ -73,6 +82,10 @@ public:
     void InjectMove(Vec2 pixels);
     void InjectRelease();             // where the pointer is
     void InjectRelease(Vec2 pixels);  // moved there first
+    // A press or release that happened at `clockSeconds` (ClockSeconds()'s time: a
+    // window event's own time stamp), for PointerHeldShare.
+    void InjectPress(Vec2 pixels, double clockSeconds);
+    void InjectRelease(Vec2 pixels, double clockSeconds);
     void InjectKey(Key key);          // pressed and let go
     // A press and a release at a position, one frame apart.
     void InjectTap(Vec2 pixels);
@@ -85,6 +98,11 @@ public:
     bool ScriptPlaying() const { return scriptNext_ < script_.events.size(); }
     size_t ScriptEventsPlayed() const { return scriptNext_; }
 
+    // --- The clock that input events are timed on: seconds, steady (a monotonic
+    // clock unless a test sets its own). Each frame start reads it once.
+    double ClockSeconds() const { return clock_(); }
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
     // --- Window events, for systems that need them (resizes, exposure). Called for
     // every SDL event this system polls, before it is turned into input.
     using SdlEventObserver = std::function<void(const SDL_Event&)>;
@@ -95,11 +113,13 @@ public:
     void AddToReport(nlohmann::json& report) override;
 
 private:
+    static constexpr double NO_TIME = -1e300;
     struct Event {
         enum class Kind { Press, Move, Release, KeyDown, KeyUp } kind;
         Vec2 pixels{0, 0};
         bool hasPosition = false;
         Key key = Key::Unknown;
+        double at = NO_TIME;  // ClockSeconds() when it happened, if known
     };
     void Queue(Event e) { queue_.push_back(e); }
     // The window's events (input_sdl.cpp on the desktop, input_web.cpp in the browser).
@@ -107,6 +127,8 @@ private:
     void HandleSdlEvent(const SDL_Event& e);
     void FeedScript();
     void Drain();
+    // The share of this frame that had passed when `e` happened (0 when not known).
+    float ShareBefore(const Event& e) const;
 
     Engine& engine_;
     int width_;
@@ -118,6 +140,11 @@ private:
     bool hasPosition_ = false;
     Vec2 position_{0, 0};
     int64_t pressCount_ = 0;
+    float heldShare_ = 0;
+
+    std::function<double()> clock_;
+    double framePoll_ = NO_TIME;      // ClockSeconds() at this frame's start
+    double lastFramePoll_ = NO_TIME;  // ... and at the last one's
 
     bool keysHeld_[KEY_COUNT] = {};
     bool keysPressed_[KEY_COUNT] = {};

@@ -50,6 +50,9 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
         }
         return Vec2(float(x), float(y)) * scale;
     };
+    // When it happened on the input clock: SDL stamps an event in milliseconds as it
+    // queues it.
+    const double at = ClockSeconds() - static_cast<uint32_t>(SDL_GetTicks() - e.common.timestamp) / 1000.0;
     switch (e.type) {
         case SDL_QUIT:
             engine_.RequestQuit();
@@ -73,11 +76,11 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             // Touches also arrive as synthetic mouse events; the finger events carry them.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            InjectPress(toPixels(e.button.windowID, e.button.x, e.button.y));
+            InjectPress(toPixels(e.button.windowID, e.button.x, e.button.y), at);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            InjectRelease(toPixels(e.button.windowID, e.button.x, e.button.y));
+            InjectRelease(toPixels(e.button.windowID, e.button.x, e.button.y), at);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -87,7 +90,7 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown_) break;
             fingerDown_ = true;
             finger_ = e.tfinger.fingerId;
-            InjectPress(FractionToPixels({e.tfinger.x, e.tfinger.y}));
+            InjectPress(FractionToPixels({e.tfinger.x, e.tfinger.y}), at);
             break;
         case SDL_FINGERMOTION:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
@@ -96,7 +99,7 @@ void Input::HandleSdlEvent(const SDL_Event& e) {
         case SDL_FINGERUP:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
             fingerDown_ = false;
-            InjectRelease(FractionToPixels({e.tfinger.x, e.tfinger.y}));
+            InjectRelease(FractionToPixels({e.tfinger.x, e.tfinger.y}), at);
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat == 0) Queue({Event::Kind::KeyDown, {}, false, KeyFromSdl(e.key.keysym.sym)});

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -21,6 +22,7 @@ constexpr const char* CANVAS = "#canvas";
 struct WebEvent {
     enum class Kind { TouchStart, TouchMove, TouchEnd, MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Blur } kind;
     double x = 0, y = 0;  // CSS pixels from the canvas's top-left corner
+    double stamp = 0;     // the browser event's timeStamp (ms on the page's clock, performance.now())
     long finger = 0;
     Key key = Key::Unknown;
 };
@@ -58,7 +60,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        Pending().push_back({kind, double(t.targetX), double(t.targetY), t.identifier});
+        Pending().push_back({kind, double(t.targetX), double(t.targetY), e->timestamp, t.identifier});
     }
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events on the canvas
 }
@@ -82,7 +84,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     // own coordinates are not the canvas's.
     double left = 0, top = 0;
     blastline_canvas_origin(&left, &top);
-    Pending().push_back({kind, double(e->clientX) - left, double(e->clientY) - top});
+    Pending().push_back({kind, double(e->clientX) - left, double(e->clientY) - top, e->timestamp});
     return EM_TRUE;
 }
 
@@ -127,6 +129,10 @@ void Input::PollWindow() {
     emscripten_get_element_css_size(CANVAS, &cssW, &cssH);
     const Vec2 scale = cssW > 0 && cssH > 0 ? ScreenSize() / Vec2(float(cssW), float(cssH)) : Vec2(1, 1);
     auto at = [&](const WebEvent& e) { return Vec2(float(e.x), float(e.y)) * scale; };
+    // When it happened on the input clock: a touch that ended early in a long frame
+    // of a slow phone has held for less than the frame.
+    const double now = ClockSeconds(), pageNow = emscripten_get_now();
+    auto when = [&](const WebEvent& e) { return now - std::max(0.0, pageNow - e.stamp) / 1000.0; };
     std::vector<WebEvent> events;
     events.swap(Pending());
     for (const WebEvent& e : events) {
@@ -135,7 +141,7 @@ void Input::PollWindow() {
                 if (fingerDown_) break;
                 fingerDown_ = true;
                 finger_ = e.finger;
-                InjectPress(at(e));
+                InjectPress(at(e), when(e));
                 break;
             case WebEvent::Kind::TouchMove:
                 if (fingerDown_ && e.finger == finger_) InjectMove(at(e));
@@ -143,11 +149,11 @@ void Input::PollWindow() {
             case WebEvent::Kind::TouchEnd:
                 if (!fingerDown_ || e.finger != finger_) break;
                 fingerDown_ = false;
-                InjectRelease(at(e));
+                InjectRelease(at(e), when(e));
                 break;
-            case WebEvent::Kind::MouseDown: InjectPress(at(e)); break;
+            case WebEvent::Kind::MouseDown: InjectPress(at(e), when(e)); break;
             case WebEvent::Kind::MouseMove: InjectMove(at(e)); break;
-            case WebEvent::Kind::MouseUp: InjectRelease(at(e)); break;
+            case WebEvent::Kind::MouseUp: InjectRelease(at(e), when(e)); break;
             case WebEvent::Kind::KeyDown: Queue({Event::Kind::KeyDown, {}, false, e.key}); break;
             case WebEvent::Kind::KeyUp: Queue({Event::Kind::KeyUp, {}, false, e.key}); break;
             case WebEvent::Kind::Blur:

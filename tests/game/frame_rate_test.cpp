@@ -1,5 +1,6 @@
 // The same gesture throws the same at every frame rate: a hold charges the player's
-// and the cannon's throw by its length in seconds, not by the frames it lasted; a
+// and the cannon's throw by its length in seconds, not by the frames it lasted (nor by
+// where in a frame the touch went down or up); a
 // runner stands as long at a waypoint at every rate.
 
 #include <nlohmann/json.hpp>
@@ -76,6 +77,30 @@ TEST_P(ChargeAtRate, AHoldOfThreeTenthsOfASecondChargesAsAt60Fps) {
     *c.max = 1000;
     // At 60 fps: 18 held frames of 3 on top of 10.
     EXPECT_NEAR(c.Hold(0.3), 64.0f, 64.0f * 0.02f);
+}
+
+// A touch with its own moments (a window's or a page's event) charges by the time it
+// was held, not by the frames that saw it: pressed a quarter into one frame and let go
+// three quarters into another, it charges for exactly its length at every rate.
+TEST_P(ChargeAtRate, ATouchChargesByItsOwnMomentsNotByTheFramesThatSawIt) {
+    Charging c(GetParam().launcher, GetParam().fps);
+    *c.max = 1000;
+    platform::Input& in = InputOf(c.run);
+    double now = 0;  // the input clock, read at each frame start
+    in.SetClock([&] { return now; });
+    const double frame = 1.0 / GetParam().fps;
+    auto step = [&] {
+        now += frame;
+        c.run.Frames(1);
+    };
+    step();
+    const double press = now + 0.25 * frame, hold = 0.3 + 0.5 * frame;
+    in.InjectPress(c.aim, press);
+    while (now + frame < press + hold) step();
+    in.InjectRelease(c.aim, press + hold);
+    step();
+    EXPECT_TRUE(in.PointerReleased());
+    EXPECT_NEAR(*c.force, 10.0f + 3.0f * 60.0f * static_cast<float>(hold), 0.05f);
 }
 
 TEST_P(ChargeAtRate, ALongHoldSettlesOnTheCap) {

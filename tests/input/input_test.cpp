@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/app/engine.h"
 #include "platform/input/input.h"
@@ -163,6 +164,43 @@ TEST(Input, InjectedPressAndReleaseInOneFrameAreSeenOneFrameApart) {
     EXPECT_FALSE(in.PointerHeld());
     EXPECT_EQ(in.PointerPosition(), Vec2(30, 40));
     EXPECT_EQ(in.PressCount(), 1);
+}
+
+// The share of each frame that the pointer was down, from the events' own moments, on
+// frames of a tenth of a second: a press 0.13 into the run holds 0.7 of its frame, a
+// release at 0.345 held 0.45 of its own; a tap inside one frame holds from its press to
+// that frame's end (its release waits a frame and holds none of it); a press and release
+// of unknown moment (scripts, the bot) hold their press frame throughout and their
+// release frame not at all.
+TEST(Input, TheHeldShareOfAFrameComesFromTheTouchesOwnMoments) {
+    testsupport::ModuleEngine engine;
+    Input& in = *engine.Get<Input>();
+    double now = 0;
+    in.SetClock([&] { return now; });
+    std::vector<float> shares;
+    auto frame = [&] {
+        now += 0.1;
+        engine.Step();
+        shares.push_back(in.PointerHeldShare());
+    };
+    frame();
+    in.InjectPress({1, 1}, 0.13);
+    frame();
+    frame();
+    in.InjectRelease({1, 1}, 0.345);
+    frame();
+    frame();
+    in.InjectPress({1, 1}, 0.51);
+    in.InjectRelease({1, 1}, 0.55);
+    frame();
+    frame();
+    in.InjectPress({1, 1});
+    frame();
+    in.InjectRelease();
+    frame();
+    const std::vector<float> expected = {0, 0.7f, 1, 0.45f, 0, 0.9f, 0, 1, 0};
+    ASSERT_EQ(shares.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shares[i], expected[i], 1e-4f) << "frame " << i;
 }
 
 // The window's events: pushed into SDL's real queue and read back by the system.
