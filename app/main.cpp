@@ -13,6 +13,7 @@
 #include "game/shop/shop_catalog.h"
 #include "platform/app/engine.h"
 #include "platform/app/engine_systems.h"
+#include "platform/app/host.h"
 #include "platform/audio/sound_bake.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/project.h"
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
     }
     // One game per data folder: a second copy is refused before it reads or writes
     // anything there (playing on without saving would earn coins that vanish).
-    const std::filesystem::path dataDir =
-        cfg.dataDir.empty() ? platform::Services::DefaultDataDir() : std::filesystem::path(cfg.dataDir);
+    // Looked up once: the engine and its services play in the folder locked here.
+    const std::filesystem::path dataDir = platform::host::DataFolder(cfg.dataDir);
+    cfg.dataDir = dataDir.string();
     std::string refusal;
     const auto folderLock = platform::DataFolderLock::Take(dataDir, refusal);
     if (!folderLock) {

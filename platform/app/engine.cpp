@@ -6,54 +6,29 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/app/host.h"
 #include "platform/scene/assets.h"
 #include "platform/services/log.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
-#endif
 
 namespace platform {
 
 std::atomic<bool> g_signalQuit{false};
 
-namespace {
-double NowSeconds() {
+double Engine::NowSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
 extern "C" void OnQuitSignal(int) { g_signalQuit = true; }
-
-#ifdef __EMSCRIPTEN__
-// The engine a page runs, for the page's own calls (blastline_report).
-Engine* g_pageEngine = nullptr;
-
-// Stored files go to IndexedDB now (the page's copy; see the page script).
-void SyncPageStorage() {
-    EM_ASM({
-        if (Module['blastlineSync']) Module['blastlineSync']();
-    });
-}
-#endif
 }  // namespace
 
-#ifdef __EMSCRIPTEN__
-// The --report json object of the running page, as JSON text (valid until the next call).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* blastline_report() {
-    static std::string text;
-    text = g_pageEngine ? g_pageEngine->Report().dump() : "null";
-    return text.c_str();
-}
-
-// The page covers the game (a phone held sideways): it waits, silent, as when hidden.
-extern "C" EMSCRIPTEN_KEEPALIVE void blastline_set_covered(int covered) {
-    if (g_pageEngine) g_pageEngine->SetPageCovered(covered != 0);
-}
-#endif
-
 Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
+    // A platform with no window runs every game headless.
+    if (!HOST.window) {
+        config_.headless = true;
+        config_.offscreen = false;
+    }
     if (!config_.assetDir.empty()) Assets::SetRoot(config_.assetDir);
     world_ = std::make_unique<World>();
     scenes_ = std::make_unique<SceneManager>(*world_);
@@ -110,6 +85,11 @@ bool Engine::LoadStartScene() {
     return true;
 }
 
+const std::filesystem::path& Engine::DataDir() {
+    if (dataDir_.empty()) dataDir_ = host::DataFolder(config_.dataDir);
+    return dataDir_;
+}
+
 double Engine::WallSeconds() const { return NowSeconds() - startWall_; }
 
 double Engine::VirtualFrameSeconds() const {
@@ -160,13 +140,11 @@ void Engine::Step() {
 
     // A window paces real-time frames to the target frame rate (a page is paced
     // by the browser's animation frames).
-#ifndef __EMSCRIPTEN__
-    if (!virtualClock_ && t.TargetFrameRate() > 0) {
+    if (HOST.pacesFrames && !virtualClock_ && t.TargetFrameRate() > 0) {
         const double budget = 1.0 / t.TargetFrameRate();
         const double spent = NowSeconds() - lastWall_;
         if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
     }
-#endif
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -191,45 +169,20 @@ void Engine::Quit() {
     for (auto& s : systems_) s->OnQuit();
 }
 
-#ifdef __EMSCRIPTEN__
-void Engine::PageFrame(void* engine) {
-    auto& e = *static_cast<Engine*>(engine);
-    if (e.pageHidden_ || e.pageCovered_) return;
-    if (e.QuitRequested() || (e.config_.frames >= 0 && e.world_->Time().FrameCount() >= e.config_.frames)) {
-        emscripten_cancel_main_loop();
-        e.Quit();
-        SyncPageStorage();
-        EM_ASM({
-            if (Module['onGameQuit']) Module['onGameQuit']();
-        });
-        return;
-    }
-    e.Step();
-    if (e.world_->Time().FrameCount() == 1) {
-        // The first frame is on the screen: the page takes its loading screen away.
-        EM_ASM({
-            if (Module['onFirstFrame']) Module['onFirstFrame']();
-        });
-    }
-}
-
-int Engine::OnVisibility(int, const void* event, void* engine) {
-    auto& e = *static_cast<Engine*>(engine);
-    const bool hidden = static_cast<const EmscriptenVisibilityChangeEvent*>(event)->hidden != 0;
-    if (hidden == e.pageHidden_) return 0;
-    e.pageHidden_ = hidden;
+void Engine::SetPageHidden(bool hidden) {
+    if (hidden == pageHidden_) return;
+    pageHidden_ = hidden;
     if (hidden) {
-        // Sent to the background: the game stops where it is and what it stored goes to IndexedDB.
-        ++e.pageHides_;
+        // Sent to the background: the game stops where it is and what it stored is made lasting.
+        ++pageHides_;
         Log::Info("page hidden: paused");
-        SyncPageStorage();
+        host::PersistStoredFiles();
     } else {
         // Back: the time away is not a frame's time.
-        e.lastWall_ = NowSeconds();
+        lastWall_ = NowSeconds();
         Log::Info("page shown: playing");
     }
-    e.SetApplicationPaused(e.pageHidden_ || e.pageCovered_);
-    return 0;
+    SetApplicationPaused(pageHidden_ || pageCovered_);
 }
 
 void Engine::SetPageCovered(bool covered) {
@@ -240,27 +193,7 @@ void Engine::SetPageCovered(bool covered) {
     SetApplicationPaused(pageHidden_ || pageCovered_);
 }
 
-int Engine::RunInPage() {
-    g_pageEngine = this;
-    emscripten_set_visibilitychange_callback(this, EM_FALSE, [](int type, const EmscriptenVisibilityChangeEvent* ev,
-                                                                void* user) -> EM_BOOL {
-        return OnVisibility(type, ev, user) != 0;
-    });
-    lastWall_ = NowSeconds();
-    // The browser calls PageFrame once an animation frame, after this returns and
-    // main() with it. Not emscripten's simulated endless loop: that leaves main()
-    // by an unwind which, with the browser's own wasm exceptions, runs the
-    // destructors of main()'s stack, the engine's among them.
-    playsAfterRun_ = true;
-    emscripten_set_main_loop_arg(PageFrame, this, 0, EM_FALSE);
-    return exitCode_;
-}
-#endif
-
-int Engine::Run() {
-#ifdef __EMSCRIPTEN__
-    if (!virtualClock_) return RunInPage();
-#endif
+int Engine::RunLoop() {
     g_signalQuit = false;
     auto oldInt = std::signal(SIGINT, OnQuitSignal);
     auto oldTerm = std::signal(SIGTERM, OnQuitSignal);
@@ -282,9 +215,8 @@ nlohmann::json Engine::Report() {
     r["wallSeconds"] = WallSeconds();
     r["buildIndex"] = scenes_->ActiveBuildIndex();
     r["application"] = {{"paused", appPaused_}, {"pauses", appPauses_}};
-#ifdef __EMSCRIPTEN__
-    if (!virtualClock_) r["page"] = {{"hidden", pageHidden_}, {"hides", pageHides_}, {"covered", pageCovered_}};
-#endif
+    if (HOST.page && !virtualClock_)
+        r["page"] = {{"hidden", pageHidden_}, {"hides", pageHides_}, {"covered", pageCovered_}};
     for (auto& s : systems_) s->AddToReport(r);
     for (auto& fn : reporters_) fn(r);
     return r;

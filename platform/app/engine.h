@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -49,6 +50,9 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     const EngineConfig& Config() const { return config_; }
+    // The folder for the player's files: EngineConfig::dataDir, or the platform's
+    // per-user folder when that is empty (looked up once, when first asked for).
+    const std::filesystem::path& DataDir();
     World& GetWorld() { return *world_; }
     SceneManager& Scenes() { return *scenes_; }
     Random& Rng() { return rng_; }
@@ -96,10 +100,10 @@ public:
     // current state does nothing.
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return appPaused_; }
-#ifdef __EMSCRIPTEN__
-    // The page shows something over the game (a phone held sideways): it waits as when hidden.
+    // The page is hidden (sent to the background) or something covers the game (a
+    // phone held sideways): either way it waits, silent. The web host tells.
+    void SetPageHidden(bool hidden);
     void SetPageCovered(bool covered);
-#endif
 
     // Frame time source: the virtual clock, or real time (a window paces it).
     bool UsesVirtualClock() const { return virtualClock_; }
@@ -112,18 +116,19 @@ public:
 
 private:
     void ForEachSystem(const std::function<void(System&)>& fn);
-#ifdef __EMSCRIPTEN__
-    // In a page: the browser runs the frames; a hidden page pauses.
-    int RunInPage();
-    static void PageFrame(void* engine);
-    static int OnVisibility(int type, const void* event, void* engine);
+    // The plain frame loop until quit (host_<platform>.cpp's Run may hand the
+    // frames to a page instead).
+    int RunLoop();
+    static double NowSeconds();
+    // The platform's run loop (host_<platform>.cpp) reaches in here.
+    friend struct HostLoop;
     bool pageHidden_ = false;
     bool pageCovered_ = false;
     int pageHides_ = 0;
-#endif
 
     bool playsAfterRun_ = false;
     EngineConfig config_;
+    std::filesystem::path dataDir_;  // empty until DataDir() is first asked
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneManager> scenes_;
     Random rng_;

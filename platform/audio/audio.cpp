@@ -6,7 +6,7 @@
 
 #include "platform/app/engine.h"
 #include "platform/audio/audio_source.h"
-#include "platform/audio/openal_device.h"
+#include "platform/audio/sound_device.h"
 #include "platform/services/log.h"
 
 namespace platform {
@@ -44,7 +44,7 @@ Audio::Audio(Engine& engine) : world_(&engine.GetWorld()) {
         Log::Info("audio: headless run, sound goes to the null device");
     } else {
         std::string error;
-        device_ = OpenAlDevice::Open(error);
+        device_ = OpenSoundDevice(error);
         if (device_) {
             device_->SetListenerGain(MasterGain());
         } else {

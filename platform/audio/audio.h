@@ -30,7 +30,7 @@ class Engine;
 class World;
 class AudioSource;
 class AudioCapture;
-class OpenAlDevice;
+class SoundDevice;
 
 class Audio : public System {
 public:
@@ -93,7 +93,7 @@ private:
     void Release(Voice& v);
 
     World* world_ = nullptr;
-    std::unique_ptr<OpenAlDevice> device_;  // null: the null device
+    std::unique_ptr<SoundDevice> device_;  // null: the null device
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     float listenerGain_ = 1;

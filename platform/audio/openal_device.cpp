@@ -6,18 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
-
 namespace platform {
 
 namespace {
 constexpr size_t MAX_SOURCES = 64;
-#ifdef __EMSCRIPTEN__
-constexpr int SILENCE_MS = 150;  // the silence's way through the browser's audio graph
-OpenAlDevice* g_liveDevice = nullptr;  // a pause that comes due after the device went does nothing
-#endif
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 }  // namespace
@@ -36,9 +28,6 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::Open(std::string& error) {
         return nullptr;
     }
     std::unique_ptr<OpenAlDevice> out(new OpenAlDevice());
-#ifdef __EMSCRIPTEN__
-    g_liveDevice = out.get();
-#endif
     out->device_ = device;
     out->context_ = context;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
@@ -65,19 +54,7 @@ void OpenAlDevice::Suspend(bool suspended) {
             devicePaused_ = false;
             return;
         }
-#ifdef __EMSCRIPTEN__
-        emscripten_async_call(
-            [](void* self) {
-                auto* d = static_cast<OpenAlDevice*>(self);
-                if (d != g_liveDevice || !d->suspended_ || d->devicePaused_) return;
-                d->pauseDevice_(d->device_);
-                d->devicePaused_ = true;
-            },
-            this, SILENCE_MS);
-#else
-        pauseDevice_(device_);
-        devicePaused_ = true;
-#endif
+        PauseWhenSilent();
         return;
     }
     if (suspended) {
@@ -96,10 +73,13 @@ void OpenAlDevice::Suspend(bool suspended) {
     }
 }
 
+void OpenAlDevice::PauseNow() {
+    if (!suspended_ || devicePaused_) return;
+    pauseDevice_(device_);
+    devicePaused_ = true;
+}
+
 OpenAlDevice::~OpenAlDevice() {
-#ifdef __EMSCRIPTEN__
-    if (g_liveDevice == this) g_liveDevice = nullptr;
-#endif
     for (ALuint s : allSources_) alSourceStop(s);
     if (!allSources_.empty()) alDeleteSources(static_cast<ALsizei>(allSources_.size()), allSources_.data());
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);

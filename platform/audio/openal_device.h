@@ -1,7 +1,9 @@
 #pragma once
-// The OpenAL Soft side of Audio: one device and context, a buffer per clip
-// (uploaded once, 16-bit mono) and a source per playing voice. Private to
-// platform/audio; no AL type appears here.
+// The OpenAL side of Audio, on the desktop (OpenAL Soft) and in the browser
+// (emscripten's OpenAL over the page's audio context): one device and context,
+// a buffer per clip (uploaded once, 16-bit mono) and a source per playing voice.
+// Private to platform/audio; no AL type appears here. The platform's backend
+// (sound_device_<platform>.cpp) opens it and says how a suspended device stops.
 
 #include <cstdint>
 #include <memory>
@@ -9,32 +11,37 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio/audio_clip.h"
+#include "platform/audio/sound_device.h"
 
 namespace platform {
 
-class OpenAlDevice {
+class OpenAlDevice final : public SoundDevice {
 public:
     // Opens the default device; null (with `error` set) when there is none.
     static std::unique_ptr<OpenAlDevice> Open(std::string& error);
-    ~OpenAlDevice();
+    ~OpenAlDevice() override;
     OpenAlDevice(const OpenAlDevice&) = delete;
     OpenAlDevice& operator=(const OpenAlDevice&) = delete;
 
-    const std::string& Name() const { return name_; }
-    // Starts a clip; returns a source handle (0 when none is free).
-    uint32_t Play(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch, bool loop);
-    void Update(uint32_t source, float gain, float pitch, bool loop);
-    void Stop(uint32_t source);
-    void SetListenerGain(float gain);
-    // Stops the whole device where it is (no sound leaves it, nothing is lost) and
-    // starts it again: ALC_SOFT_pause_device (the browser's audio context suspended
-    // and resumed), else every source paused and played on.
-    void Suspend(bool suspended);
+    const std::string& Name() const override { return name_; }
+    uint32_t Play(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch, bool loop) override;
+    void Update(uint32_t source, float gain, float pitch, bool loop) override;
+    void Stop(uint32_t source) override;
+    void SetListenerGain(float gain) override;
+    // ALC_SOFT_pause_device (the browser's audio context suspended and resumed),
+    // else every source paused and played on.
+    void Suspend(bool suspended) override;
 
 private:
     OpenAlDevice() = default;
     uint32_t BufferFor(const std::shared_ptr<const AudioClip>& clip);
+    // The device stops once the silence has left it: at once on the desktop, a
+    // moment later in the browser, whose audio context holds what it last played
+    // (the backend's; it calls PauseNow unless the device went or woke meanwhile).
+    void PauseWhenSilent();
+    void PauseNow();
+    // Watched by a pause that comes due later: it does nothing once the device went.
+    std::shared_ptr<OpenAlDevice*> self_ = std::make_shared<OpenAlDevice*>(this);
 
     void* device_ = nullptr;   // ALCdevice*
     void* context_ = nullptr;  // ALCcontext*

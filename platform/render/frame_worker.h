@@ -11,22 +11,24 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+
+#include "platform/app/host.h"
 
 namespace platform {
 
-#ifdef __EMSCRIPTEN__
-// The web build runs on one thread: the job runs at once, inside Start().
-class FrameWorker {
+// Without threads (the web build) the job runs at once, inside Start().
+class InlineFrameWorker {
 public:
     using Job = void (*)(void* context);
     void Start(Job job, void* context) { job(context); }
     void Wait() {}
 };
-#else
-class FrameWorker {
+
+class ThreadedFrameWorker {
 public:
-    FrameWorker() : thread_([this] { Run(); }) {}
-    ~FrameWorker() {
+    ThreadedFrameWorker() : thread_([this] { Run(); }) {}
+    ~ThreadedFrameWorker() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             quit_ = true;
@@ -34,8 +36,8 @@ public:
         wake_.notify_all();
         thread_.join();
     }
-    FrameWorker(const FrameWorker&) = delete;
-    FrameWorker& operator=(const FrameWorker&) = delete;
+    ThreadedFrameWorker(const ThreadedFrameWorker&) = delete;
+    ThreadedFrameWorker& operator=(const ThreadedFrameWorker&) = delete;
 
     using Job = void (*)(void* context);
     // Runs job(context) on the worker; waits first for a job still running. The
@@ -79,6 +81,7 @@ private:
     bool quit_ = false;
     std::thread thread_;  // last: starts once the members above exist
 };
-#endif
+
+using FrameWorker = std::conditional_t<HOST.threads, ThreadedFrameWorker, InlineFrameWorker>;
 
 }  // namespace platform

@@ -1,8 +1,5 @@
 #include "platform/render/render_system.h"
 
-#ifndef __EMSCRIPTEN__
-#include <SDL2/SDL.h>
-#endif
 #include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
@@ -117,22 +114,7 @@ void Render::ReadInput() {
     }
 }
 
-std::filesystem::path Render::ScreenshotFolder() const {
-    std::filesystem::path dir = engine_.Config().dataDir;
-    if (dir.empty()) {
-#ifdef __EMSCRIPTEN__
-        dir = "/blastline";  // the page's stored folder (see Services::DefaultDataDir)
-#else
-        if (char* pref = SDL_GetPrefPath("Blastline", "Blastline")) {
-            dir = pref;
-            SDL_free(pref);
-        } else {
-            dir = ".";
-        }
-#endif
-    }
-    return dir / "screenshots";
-}
+std::filesystem::path Render::ScreenshotFolder() const { return engine_.DataDir() / "screenshots"; }
 
 FrameView Render::View() const {
     FrameView v;

@@ -1,16 +1,16 @@
 #pragma once
-// Window: the SDL window and its OpenGL 3.3 core context. Portrait by default,
-// resizable and high-DPI aware; with `offscreen` it runs on SDL's offscreen video
-// driver (no display needed: screenshots and CI on Mesa's software renderer).
-// In the browser (window_web.cpp) it is the page's canvas and its WebGL 2 context.
-// Owned by the Render system; nothing outside platform/render sees SDL or GL.
+// Window: where the frames are drawn, and its GL context. On the desktop
+// (window_desktop.cpp) an SDL window with an OpenGL 3.3 core context, portrait by
+// default, resizable and high-DPI aware; with `offscreen` it runs on SDL's
+// offscreen video driver (no display needed: screenshots and CI on Mesa's
+// software renderer). In the browser (window_web.cpp) the page's canvas and its
+// WebGL 2 context. Headless (window_headless.cpp) none opens. Owned by the Render
+// system; what the platform's window is made of stays in its backend file.
 
 #include <memory>
 #include <string>
 
 #include "platform/scene/math.h"
-
-struct SDL_Window;
 
 namespace platform {
 
@@ -41,12 +41,9 @@ public:
     bool Minimised() const;
 
 private:
-    Window() = default;
-#ifndef __EMSCRIPTEN__
-    SDL_Window* window_ = nullptr;
-    bool ownsVideo_ = false;
-#endif
-    void* context_ = nullptr;  // SDL_GLContext, or the page's WebGL context (window_web.cpp)
+    struct Native;  // the platform's window and context (its backend file)
+    explicit Window(std::unique_ptr<Native> native);
+    std::unique_ptr<Native> native_;
     bool offscreen_ = false;
 };
 

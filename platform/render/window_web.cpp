@@ -17,9 +17,18 @@ namespace {
 constexpr const char* CANVAS = "#canvas";
 }
 
+struct Window::Native {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+
+    ~Native() {
+        if (context > 0) emscripten_webgl_destroy_context(context);
+    }
+};
+
+Window::Window(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Window::~Window() = default;
+
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
-    std::unique_ptr<Window> w(new Window());
-    w->offscreen_ = options.offscreen;
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -36,16 +45,14 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
-    w->context_ = reinterpret_cast<void*>(static_cast<intptr_t>(context));
+    auto n = std::make_unique<Native>();
+    n->context = context;
+    std::unique_ptr<Window> w(new Window(std::move(n)));
+    w->offscreen_ = options.offscreen;
     (void)w->DrawableSize();
     Log::Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return w;
-}
-
-Window::~Window() {
-    if (context_) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(
-                      reinterpret_cast<intptr_t>(context_)));
 }
 
 glm::ivec2 Window::DrawableSize() const {

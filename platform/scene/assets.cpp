@@ -1,5 +1,6 @@
 #include "platform/scene/assets.h"
 
+#include "platform/app/host.h"
 #include "platform/scene/fields.h"
 
 #include <algorithm>
@@ -60,15 +61,12 @@ void ClearFolders() {
 }  // namespace
 
 fs::path Assets::InstalledData() {
-#ifdef __EMSCRIPTEN__
-    return {};  // the page's files are packed at the asset folder it was built with
-#else
+    if (!HOST.installs) return {};  // the page's files are packed at the asset folder it was built with
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec || program.empty()) return {};
     const fs::path share = program.parent_path().parent_path() / "share" / "blastline";
     return fs::is_regular_file(share / "assets" / "build.json", ec) ? share : fs::path();
-#endif
 }
 
 fs::path Assets::Root() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/host.h"
 #include "platform/scene/world.h"
 #include "platform/services/log.h"
 
@@ -85,13 +86,9 @@ void SceneManager::StartAsync(int buildIndex, const std::string& path) {
     if (async_.valid()) return;  // one background load at a time
     asyncIndex_ = buildIndex;
     asyncPath_ = path;
-#ifdef __EMSCRIPTEN__
-    // The browser runs the game on one thread: the scene is read at the end of
-    // this frame (EndOfFrame waits for it), while the screen is covered.
-    constexpr auto policy = std::launch::deferred;
-#else
-    constexpr auto policy = std::launch::async;
-#endif
+    // Without threads (the browser) the scene is read at the end of this frame
+    // (EndOfFrame waits for it), while the screen is covered.
+    constexpr auto policy = HOST.threads ? std::launch::async : std::launch::deferred;
     async_ = std::async(policy, [path]() -> std::shared_ptr<SceneDesc> {
         return std::make_shared<SceneDesc>(Parse(path));
     });
@@ -160,11 +157,7 @@ void SceneManager::Swap(const SceneDesc& desc, int buildIndex, const std::string
 void SceneManager::EndOfFrame() {
     // On the virtual clock a background parse is waited for at the end of the frame
     // that asked for it, so a headless run stays a pure function of its input.
-#ifdef __EMSCRIPTEN__
-    if (async_.valid()) async_.wait();
-#else
-    if (async_.valid() && waitForBackgroundLoads) async_.wait();
-#endif
+    if (async_.valid() && (waitForBackgroundLoads || !HOST.threads)) async_.wait();
     if (async_.valid() && async_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         std::shared_ptr<SceneDesc> desc;
         try {

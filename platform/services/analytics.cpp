@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/host.h"
 #include "platform/services/log.h"
 #include "platform/services/sqlite_file.h"
 
@@ -75,7 +76,7 @@ struct LocalAnalyticsBackend::Impl {
             Warn("could not append an event (" + error + ")");
             return;
         }
-        sqlite::Persist();
+        host::PersistStoredFiles();  // after a commit
     }
 
     void Run() {
@@ -119,9 +120,7 @@ LocalAnalyticsBackend::LocalAnalyticsBackend(const std::filesystem::path& direct
         impl_->insert.Reset();
         impl_->Warn("cannot open " + path_.string() + " (" + error + ")");
     }
-#ifndef __EMSCRIPTEN__
-    if (impl_->insert) impl_->writer = std::thread([d = impl_.get()] { d->Run(); });
-#endif
+    if (HOST.threads && impl_->insert) impl_->writer = std::thread([d = impl_.get()] { d->Run(); });
 }
 
 LocalAnalyticsBackend::~LocalAnalyticsBackend() {

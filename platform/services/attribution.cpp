@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/app/host.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/world.h"
 #include "platform/services/analytics.h"
@@ -70,7 +71,7 @@ bool Record(sqlite::Statement& st, sqlite3* db, const char* kind, const std::str
     const bool ok = sqlite3_step(st.Get()) == SQLITE_DONE;
     if (!ok) Log::Warn(std::string("attribution: could not record the ") + kind + " (" + sqlite3_errmsg(db) + ")");
     st.Rewind();
-    if (ok) sqlite::Persist();
+    if (ok) host::PersistStoredFiles();  // after a commit
     return ok;
 }
 }  // namespace
@@ -95,11 +96,11 @@ void AttributionService::Start() {
         if (Count(d->countKind, "install") == 0) d->firstStart = Record(d->insert, d->db.Get(), "install", session, at);
         Record(d->insert, d->db.Get(), "session", session, at);
     };
-#ifndef __EMSCRIPTEN__
-    impl_->recorder = std::thread(record);
-#else
-    record();  // no threads: the page copies the files to IndexedDB on its own time
-#endif
+    if (HOST.threads) {
+        impl_->recorder = std::thread(record);
+    } else {
+        record();  // no threads: the page copies the files to IndexedDB on its own time
+    }
 }
 
 void Attribution::OnEnable() {

@@ -1,22 +1,18 @@
 #include "platform/services/data_folder_lock.h"
 
-#include <unistd.h>
-
-#ifndef __EMSCRIPTEN__
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#endif
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/app/host.h"
 #include "platform/services/log.h"
 
 namespace platform {
 
-#ifndef __EMSCRIPTEN__
 namespace {
 // The process id the holder wrote into the lock file (0 when unknown).
 long HolderPid(int fd) {
@@ -25,14 +21,10 @@ long HolderPid(int fd) {
     return n > 0 ? std::strtol(text, nullptr, 10) : 0;
 }
 }  // namespace
-#endif
 
 std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path& dir, std::string& refusal) {
-#ifdef __EMSCRIPTEN__
-    (void)dir;
-    (void)refusal;
-    return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
-#else
+    // The page keeps one tab to a data folder itself (its Web Lock): nothing to hold here.
+    if (!HOST.fileLocks) return std::unique_ptr<DataFolderLock>(new DataFolderLock(-1));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const auto file = dir / FILE_NAME;
@@ -61,21 +53,12 @@ std::unique_ptr<DataFolderLock> DataFolderLock::Take(const std::filesystem::path
     // Not written (a read-only lock file): a second copy's line then names no process.
     [[maybe_unused]] const bool told = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
-#endif
 }
 
 DataFolderLock::~DataFolderLock() {
     if (fd_ >= 0) ::close(fd_);  // drops the lock (the page's lock holds no file: -1)
 }
 
-void DataFolderLock::Tell(const std::string& text, bool windowed) {
-    Log::Error(text);
-#ifndef __EMSCRIPTEN__
-    // SDL's message box needs no SDL_Init.
-    if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Blastline", text.c_str(), nullptr);
-#else
-    (void)windowed;
-#endif
-}
+void DataFolderLock::Tell(const std::string& text, bool windowed) { host::TellPlayer(text, windowed); }
 
 }  // namespace platform

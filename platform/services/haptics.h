@@ -2,10 +2,11 @@
 // Haptics: short vibration patterns by kind. Where a game controller is
 // connected (windowed runs only; headless runs never touch SDL's controller
 // subsystem) each pattern plays as controller rumble, one or more pulses on its
-// low- and high-frequency motors (haptics_sdl.cpp). In a phone's browser the
+// low- and high-frequency motors (haptics_desktop.cpp). In a phone's browser the
 // pulses play through navigator.vibrate, each as long as the pulse
-// (haptics_web.cpp). Every request is recorded, rumble or not, so tests and
-// --report (`haptics`) can show what the game asked for. Main thread only.
+// (haptics_web.cpp); a headless build plays none (haptics_headless.cpp). Every
+// request is recorded, rumble or not, so tests and --report (`haptics`) can show
+// what the game asked for. Main thread only.
 
 #include <array>
 #include <functional>
@@ -57,7 +58,7 @@ struct HapticRecord {
 
 class Haptics {
 public:
-    // `useControllers`: open SDL's game controllers (false for headless runs).
+    // `useControllers`: reach for the platform's rumble (false for headless runs).
     // `clock`: unscaled game time in seconds (the records' times; none reads 0).
     explicit Haptics(bool useControllers, std::function<double()> clock = {});
     ~Haptics();

@@ -1,13 +1,9 @@
 #include "platform/services/runtime.h"
 
-#include <malloc.h>
+#include "platform/app/host.h"
 
 namespace platform {
 
-void Runtime::CollectGarbage() {
-#ifndef __EMSCRIPTEN__
-    malloc_trim(0);  // (a wasm heap only grows: nothing to hand back in the browser)
-#endif
-}
+void Runtime::CollectGarbage() { host::ReturnFreeMemory(); }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/app/host.h"
 #include "platform/services/log.h"
 #include "platform/services/sqlite_file.h"
 
@@ -389,7 +390,7 @@ struct SaveStore::Impl {
         written.notify_all();
         if (ok) {
             db.FoldLog();
-            sqlite::Persist();
+            host::PersistStoredFiles();  // after a commit
             if (wasFailing || reopened) Log::Info("save: writing to " + file.string() + " works again");
         } else if (!wasFailing && disk == Disk::Writing) {
             Log::Error("save: could not write " + std::to_string(count) + " entr" + (count == 1 ? "y" : "ies") +
@@ -528,11 +529,7 @@ SaveStore::SaveStore(const std::filesystem::path& directory, SaveWriting writing
         }
         d.reopenAt = Clock::now() + RETRY_AFTER;
     }
-#ifndef __EMSCRIPTEN__
-    if (writing == SaveWriting::OffTheFrame && d.Writable()) d.writer = std::thread([&d] { d.Run(); });
-#else
-    (void)writing;
-#endif
+    if (HOST.threads && writing == SaveWriting::OffTheFrame && d.Writable()) d.writer = std::thread([&d] { d.Run(); });
 }
 
 SaveStore::~SaveStore() {

@@ -1,33 +1,13 @@
 #include "platform/services/services.h"
 
-#ifndef __EMSCRIPTEN__
-#include <SDL.h>
-#endif
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <ctime>
 
 #include "platform/app/engine.h"
-#include "platform/services/log.h"
 
 namespace platform {
-
-std::filesystem::path Services::DefaultDataDir() {
-#ifdef __EMSCRIPTEN__
-    // The page mounts its IndexedDB here before the game starts.
-    return "/blastline";
-#else
-    // SDL_GetPrefPath needs no SDL_Init; it makes the folder.
-    if (char* pref = SDL_GetPrefPath("Blastline", "Blastline")) {
-        std::filesystem::path p(pref);
-        SDL_free(pref);
-        return p;
-    }
-    Log::Warn(std::string("services: no per-user folder (") + SDL_GetError() + "); using ./blastline-data");
-    return std::filesystem::current_path() / "blastline-data";
-#endif
-}
 
 std::string Services::NewSessionId() {
     std::time_t now = std::time(nullptr);
@@ -40,7 +20,7 @@ std::string Services::NewSessionId() {
 
 Services::Services(Engine& engine) {
     const EngineConfig& cfg = engine.Config();
-    dataDir_ = cfg.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(cfg.dataDir);
+    dataDir_ = engine.DataDir();
     const std::string session = NewSessionId();
     // Saves are committed by the store's writer thread: no frame waits on the disk.
     save_ = std::make_unique<SaveStore>(dataDir_, SaveWriting::OffTheFrame);

@@ -7,9 +7,9 @@
 //     GetWorld().Service<Haptics>()             controller rumble, every request recorded
 //     GetWorld().Service<AttributionService>()  analytics.db (table attribution_events)
 //
-// The data directory is EngineConfig::dataDir, or SDL's per-user folder
-// (SDL_GetPrefPath) when that is empty. Tests should always set dataDir: the
-// per-user folder is the player's real save. --report json gains `analytics`
+// The data directory is the engine's (Engine::DataDir: EngineConfig::dataDir, or
+// the platform's per-user folder when that is empty). Tests should always set
+// dataDir: the per-user folder is the player's real save. --report json gains `analytics`
 // ([status, name] pairs of this run, in order), `haptics` (pattern names, in
 // order) and `attribution`.
 
@@ -41,8 +41,6 @@ public:
     void EndFrame() override;
     void AddToReport(nlohmann::json& report) override;
 
-    // The folder used when no data directory is given: SDL's per-user folder.
-    static std::filesystem::path DefaultDataDir();
     // A fresh id for one run of the application (UTC time and process id).
     static std::string NewSessionId();
 

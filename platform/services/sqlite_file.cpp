@@ -1,22 +1,9 @@
 #include "platform/services/sqlite_file.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
-
 #include <ctime>
 #include <system_error>
 
 namespace platform::sqlite {
-
-#ifdef __EMSCRIPTEN__
-// clang-format off
-EM_JS(void, blastline_persist, (), {
-    if (Module['blastlineSync']) Module['blastlineSync']();
-});
-// clang-format on
-void Persist() { blastline_persist(); }
-#endif
 
 namespace {
 std::string Message(sqlite3* db, int code) {

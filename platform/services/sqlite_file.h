@@ -12,15 +12,6 @@
 
 namespace platform::sqlite {
 
-// After a write has committed. On the desktop it is on disk already; in the
-// browser the files live in memory, and the page copies them to IndexedDB
-// (asynchronously, one copy at a time, another after it if more came meanwhile).
-#ifdef __EMSCRIPTEN__
-void Persist();
-#else
-inline void Persist() {}
-#endif
-
 // How a file keeps its journal.
 enum class Journal {
     // A write-ahead log that only this connection uses: the file is locked for the

@@ -1,3 +1,5 @@
+// The desktop's window: SDL2 with an OpenGL 3.3 core context (epoxy loads GL).
+
 #include "platform/render/window.h"
 
 #include <SDL2/SDL.h>
@@ -9,18 +11,32 @@
 
 namespace platform {
 
+struct Window::Native {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ownsVideo = false;
+
+    ~Native() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+Window::Window(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Window::~Window() = default;
+
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
     // The driver is chosen when the video subsystem starts, so it is set first.
     if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    std::unique_ptr<Window> w(new Window());
-    w->offscreen_ = options.offscreen;
+    auto n = std::make_unique<Native>();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("video: ") + SDL_GetError();
             return nullptr;
         }
-        w->ownsVideo_ = true;
+        n->ownsVideo = true;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -35,18 +51,18 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
-    if (!w->window_) {
+    n->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options.width, options.height, flags);
+    if (!n->window) {
         error = std::string("window: ") + SDL_GetError();
         return nullptr;
     }
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
+    n->context = SDL_GL_CreateContext(n->window);
+    if (!n->context) {
         error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    SDL_GL_MakeCurrent(n->window, n->context);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available (found " + std::to_string(epoxy_gl_version()) + ")";
         return nullptr;
@@ -59,29 +75,25 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     }
     Log::Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    std::unique_ptr<Window> w(new Window(std::move(n)));
+    w->offscreen_ = options.offscreen;
     return w;
-}
-
-Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) SDL_DestroyWindow(window_);
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 glm::ivec2 Window::DrawableSize() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(native_->window, &w, &h);
     return {w, h};
 }
 
 glm::ivec2 Window::Size() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(native_->window, &w, &h);
     return {w, h};
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() { SDL_GL_SwapWindow(native_->window); }
 
-bool Window::Minimised() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::Minimised() const { return (SDL_GetWindowFlags(native_->window) & SDL_WINDOW_MINIMIZED) != 0; }
 
 }  // namespace platform
