@@ -364,15 +364,17 @@ def main(argv):
     files.append((ROOT / "assets" / "build.json", build))
     doc = Path(argv[argv.index("--doc") + 1]) if "--doc" in argv else levels_docs.DOC
     try:
-        text, changed = levels_docs.page(doc.read_text(), [T + t for t in ENEMY_TEMPLATES.values()],
-                                         json.loads(build)["scenes"], measured_levels())
-    except (OSError, ValueError, KeyError) as e:
+        text, changed, missing = levels_docs.page(doc.read_text(), [T + t for t in ENEMY_TEMPLATES.values()],
+                                                  json.loads(build)["scenes"], measured_levels())
+    except (OSError, KeyError) as e:
         print(f"{doc}: {e}")
         return 1
     if check and changed:
         print(f"{doc}: " + ", ".join(f"the {name} differ from what their files say" for name in changed))
+    for problem in missing:
+        print(f"{doc}: {problem}")
     files.append((doc, text))
-    return write_or_check(files, check, "tools/levels.py")
+    return write_or_check(files, check, "tools/levels.py") or (1 if missing else 0)
 
 
 if __name__ == "__main__":

@@ -83,14 +83,19 @@ def scene_facts(scene):
 def rewards_table(scenes, measured):
     """Levels 1-20: the practised player model's measured wins and what a win pays
     (B a duel with the boss, b a bonus level)."""
+    import levels_endless as e
     easiest, hardest, step = reward_constants()
     span = (hardest - easiest) / step
+
+    def pay(difficulty):
+        return easiest + math.floor(round(difficulty, 2) * span + 0.5) * step
+
     heads, wins, pays = [], [], []
     for n in range(1, 21):
         facts = scene_facts(scenes[n - 1])
         heads.append(f"{n}" + (" b" if facts["bonus"] else " B" if facts["boss"] else ""))
         wins.append(str(math.floor(100 * measured[str(n)]["practised"] + 0.5)))
-        pays.append(str(easiest + math.floor(facts["difficulty"] * span + 0.5) * step))
+        pays.append(str(pay(facts["difficulty"])))
     return "\n".join([
         "| level | " + " | ".join(heads) + " |",
         "|---|" + "---|" * len(heads),
@@ -98,7 +103,46 @@ def rewards_table(scenes, measured):
         "| reward | " + " | ".join(pays) + " |",
         "",
         f"(A win pays {easiest} coins at difficulty 0 and {hardest} at 1, in steps of {step}: "
-        "`LevelManager::CompletionReward`.)",
+        "`LevelManager::CompletionReward`.",
+        f"Levels 1–20 pay {sum(map(int, pays)):,} coins of rewards in all; past 20 a level made for a practised rate of {percent(e.TARGET_START)} pays {pay(1 - e.TARGET_START)},"
+        f"\none on the plateau ({percent(e.TARGET_PLATEAU)}) {pay(1 - e.TARGET_PLATEAU)}.)",
+    ])
+
+
+def percent(rate):
+    return f"{math.floor(100 * rate + 0.5)} %"
+
+
+def curve_rules():
+    """The rules of the difficulty curve, with the figures tools/levels_human.py checks."""
+    import levels_endless as e
+    import levels_human as h
+    first = f"{h.FIRST_LEVELS[0]}–{h.FIRST_LEVELS[-1]}"
+    return "\n".join([
+        f"1. **A first taste.** A new player wins each of levels {first} at least {percent(h.FIRST_LEVELS_NEW)} "
+        "of the time.",
+        f"2. **No wall.** A practised player wins every level at least {percent(h.PRACTISED_FLOOR)} of the time",
+        f"   (`human_win_rate_min` ≥ {h.PRACTISED_FLOOR:g}; past level {h.CAMPAIGN_END}, from 10 runs, "
+        f"{round(10 * h.PRACTISED_FLOOR)} of 10).",
+        f"3. **Duels are tests.** A boss level is won by a practised player at most "
+        f"{percent(h.BOSS_PRACTISED_CEILING)} of the",
+        f"   time, and one of levels 1–{h.CAMPAIGN_END} by a new player at least {percent(h.BOSS_NEW_FLOOR)} of the "
+        f"time (past {h.CAMPAIGN_END} the",
+        "   measure is the practised player: a new one has played twenty levels by then).",
+        f"4. **Breathing room.** A level that a practised player wins less than {percent(h.HARD)} of the time",
+        f"   is hard; the level after it is won at least {round(100 * h.LIGHTER_BY)} points more often.",
+        f"5. **Bonus levels are short but not free.** The perfect bot takes at most {h.BONUS_SECONDS} s, and a",
+        f"   new player loses some (wins at most {percent(h.BONUS_NEW_CEILING)}).",
+        f"6. **Past {h.CAMPAIGN_END}**, the practised player's rate falls step by step from about "
+        f"{percent(e.TARGET_START)} at",
+        f"   level {e.FIRST} to {percent(e.TARGET_PLATEAU)} on the plateau from level {e.PLATEAU} on; "
+        "the level after each duel",
+        f"   is a lighter one (about {round(100 * e.LIGHTER_AFTER_DUEL)} points easier). A level is served when "
+        f"the practised",
+        f"   player wins it from {round(100 * e.BAND_BELOW)} points under its aim to {round(100 * e.BAND_ABOVE)} "
+        f"over it, never under {percent(e.BAND_FLOOR)}",
+        f"   ({percent(e.rate_band(e.PLATEAU)[0])}–{percent(e.rate_band(e.PLATEAU)[1])} on the plateau; a bonus road "
+        f"{percent(e.BONUS_BAND[0])}–{percent(e.BONUS_BAND[1])}).",
     ])
 
 
@@ -117,15 +161,21 @@ def parts(templates, scenes, measured):
     return [
         ("kinds", "assets/data/enemies/", kinds_table(templates)),
         ("rewards", "assets/data/difficulty.json and each level's difficulty", rewards_table(scenes, measured)),
+        ("curve", "the figures tools/levels_human.py and tools/levels_endless.py check", curve_rules()),
     ]
 
 
 def page(text, templates, scenes, measured):
-    """The page with every generated part written anew, and the names of the parts that changed."""
-    changed = []
+    """The page with every generated part written anew, the parts that changed and the
+    places that are missing."""
+    missing, changed = [], []
     for name, source, body in parts(templates, scenes, measured):
-        new = fill(text, name, body, source)
+        try:
+            new = fill(text, name, body, source)
+        except ValueError as e:
+            missing.append(str(e))
+            continue
         if new != text:
             changed.append(name)
         text = new
-    return text, changed
+    return text, changed, missing

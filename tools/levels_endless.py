@@ -42,11 +42,21 @@ def difficulty(n):
     return max(0.0, d)
 
 
+# The practised player model's win rate the levels aim at: this at the campaign's end,
+# falling to the plateau's, and this much more in the lighter level after a duel.
+TARGET_START, TARGET_PLATEAU, LIGHTER_AFTER_DUEL = 0.9, 0.5, 0.2
+# A level is served when its measured rate is this far below or above its target,
+# never under the floor; a bonus road within its own band.
+BAND_BELOW, BAND_ABOVE, BAND_FLOOR = 0.2, 0.25, 0.3
+BONUS_BAND = (0.5, 1.0)
+
+
 def target_rate(n):
-    """How often the practised player model should win level n: from 0.9 at level 21
-    down to 0.5 on the plateau, and more often in the lighter level after a duel."""
-    t = 0.9 - 0.4 * min(1.0, (n - FIRST + 1) / (PLATEAU - FIRST + 1))
-    return min(1.0, t + 0.2) if n % 4 == 1 else t
+    """How often the practised player model should win level n: from TARGET_START at
+    level 21 down to TARGET_PLATEAU on the plateau, and more often in the lighter level
+    after a duel."""
+    t = TARGET_START - (TARGET_START - TARGET_PLATEAU) * min(1.0, (n - FIRST + 1) / (PLATEAU - FIRST + 1))
+    return min(1.0, t + LIGHTER_AFTER_DUEL) if n % 4 == 1 else t
 
 
 def rate_band(n):
@@ -54,9 +64,9 @@ def rate_band(n):
     bonus road is a breather that pays: a practised player wins it more often than not
     (a new one may still lose it: its crates end the run)."""
     if kind_of(n) == "bonus":
-        return 0.5, 1.0
+        return BONUS_BAND
     t = target_rate(n)
-    return max(0.3, t - 0.2), min(1.0, t + 0.25)
+    return max(BAND_FLOOR, t - BAND_BELOW), min(1.0, t + BAND_ABOVE)
 
 
 def kind_of(n):
