@@ -34,11 +34,22 @@ import levels_endless  # noqa: E402
 HAND_MADE = 6  # levels 1-6 are made by hand
 
 T = "templates/"
-ENEMY_TEMPLATES = {
-    "runner": "characters/enemy_runner.json",
-    "sprinter": "characters/enemy_sprinter.json",
-    "brute": "characters/enemy_brute.json",
-}
+
+
+def enemy_templates():
+    """Each enemy kind's template (templates/characters/enemy_NAME.json) by the kind's
+    short name, in the order of the kinds' EnemyID: a new kind is its kind file and its
+    template, and the level descriptions can name it."""
+    found = []
+    for path in sorted((ROOT / "assets" / T / "characters").glob("enemy_*.json")):
+        template = "characters/" + path.name
+        kind_file = levels_docs.component(T + template, "EnemyController")["enemyData"]
+        enemy_id = json.loads((ROOT / "assets" / kind_file).read_text())["EnemyID"]
+        found.append((enemy_id, path.stem[len("enemy_"):], template))
+    return {name: template for _, name, template in sorted(found)}
+
+
+ENEMY_TEMPLATES = enemy_templates()
 
 
 def r2(v):

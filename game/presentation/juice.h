@@ -1,7 +1,8 @@
 #pragma once
-// Juice: how a hit lands on the screen, the hands and the clock. Gameplay tells it
-// what happened (a burst, a cannon shot, the boss's blow, a kill, a boss hit, a
-// throw, the player's death, a win) and it answers with
+// Juice: how a hit lands on the screen, the hands and the clock. It hears what
+// happened as the game's events (game/core/game_events.h: an Impact — a burst, a
+// boss hit, the boss's blow —, a Thrown by hand or cannon, an EnemyDied, the
+// LevelLost of the player's death, a LevelWon) and it answers with
 //
 //  - screen shake: each kick adds trauma (0..1) scaled by its kind and by how far
 //    from the camera it lands; kicks that land together close the gap to 1 rather

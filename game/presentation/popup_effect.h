@@ -8,9 +8,10 @@
 // camera, that swells, shrinks and fades with it, so the number reads as coins earned
 // and not as a gate's multiplier. All its motion runs on scaled time.
 //
-// Show() is how the game pops a number: the coins of one blast (every runner and coin it
-// reaches in one frame, within MERGE_RADIUS of the first) add up on one popup ("x30" for
-// three runners) instead of a heap of numbers on top of each other.
+// Show() is how the game pops a number, for every CoinsEarned it hears (game_events.h):
+// the coins of one blast (every runner and coin it reaches in one frame, within
+// MERGE_RADIUS of the first) add up on one popup ("x30" for three runners) instead of
+// a heap of numbers on top of each other.
 
 #include <cstdint>
 #include <vector>
