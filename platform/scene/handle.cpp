@@ -3,12 +3,15 @@
 #include <vector>
 
 namespace platform {
+
+namespace handles::detail {
+Slot* g_slots = nullptr;
+uint32_t g_slotCount = 0;
+}  // namespace handles::detail
+
 namespace {
 
-struct Slot {
-    Handled* object = nullptr;
-    uint32_t generation = 1;
-};
+using handles::detail::Slot;
 
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
@@ -38,6 +41,8 @@ Handled::Handled() {
     } else {
         index_ = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        handles::detail::g_slots = t.slots.data();
+        handles::detail::g_slotCount = static_cast<uint32_t>(t.slots.size());
         // The free list never holds more than the slots: give it their room now, so
         // that destroying things (every frame of a running level) never grows it.
         if (t.freeList.capacity() < t.slots.capacity()) t.freeList.reserve(t.slots.capacity());
@@ -59,16 +64,6 @@ Handled::~Handled() {
 }
 
 namespace handles {
-Handled* Lookup(uint32_t index, uint32_t generation) {
-    Table& t = GetTable();
-    if (index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[index];
-    return s.generation == generation ? s.object : nullptr;
-}
-void Prefetch(uint32_t index) {
-    const Table& t = GetTable();
-    if (index < t.slots.size()) __builtin_prefetch(&t.slots[index]);
-}
 size_t LiveCount() { return GetTable().live; }
 
 Unregistered::Unregistered() : outer_(t_unregistered) { t_unregistered = true; }

@@ -25,10 +25,27 @@ private:
 };
 
 namespace handles {
+namespace detail {
+// The table's slots, where every Ref lookup reads: kept in plain globals so that a
+// lookup is a bounds check and one load, inlined where a Ref is read.
+struct Slot {
+    Handled* object = nullptr;
+    uint32_t generation = 1;
+};
+extern Slot* g_slots;
+extern uint32_t g_slotCount;
+}  // namespace detail
+
 // The live object at (index, generation), or null when it was destroyed. Main thread only.
-Handled* Lookup(uint32_t index, uint32_t generation);
+inline Handled* Lookup(uint32_t index, uint32_t generation) {
+    if (index >= detail::g_slotCount) return nullptr;
+    const detail::Slot& s = detail::g_slots[index];
+    return s.generation == generation ? s.object : nullptr;
+}
 // Asks the memory for the table entry a later Lookup of `index` reads.
-void Prefetch(uint32_t index);
+inline void Prefetch(uint32_t index) {
+    if (index < detail::g_slotCount) __builtin_prefetch(&detail::g_slots[index]);
+}
 // Number of live registered objects (for tests and leak checks).
 size_t LiveCount();
 

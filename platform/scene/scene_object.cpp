@@ -41,15 +41,15 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     }
 }
 
-void SceneObject::MarkTransformChanged() {
+void SceneObject::MarkTransformChanged(uint8_t stale) {
     transformVersion_ = NextTransformVersion();
-    MarkWorldStale();
+    MarkWorldStale(stale);
 }
 
-void SceneObject::MarkWorldStale() {
-    if (stale_ == STALE_ALL) return;
-    stale_ = STALE_ALL;
-    for (SceneObject* child : children_) child->MarkWorldStale();
+void SceneObject::MarkWorldStale(uint8_t stale) {
+    if ((stale_ & stale) == stale) return;
+    stale_ |= stale;
+    for (SceneObject* child : children_) child->MarkWorldStale(stale);
 }
 
 uint64_t SceneObject::TransformVersion() const {
@@ -58,18 +58,19 @@ uint64_t SceneObject::TransformVersion() const {
     return v;
 }
 
+// A move leaves the world rotations and scales below as they were; a turn leaves the scales.
 void SceneObject::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    MarkTransformChanged();
+    MarkTransformChanged(STALE_MATRIX | STALE_INVERSE);
 }
 void SceneObject::SetLocalRotation(const Quat& q) { SetLocalRotationNormalized(glm::normalize(q)); }
 void SceneObject::SetLocalRotationNormalized(const Quat& unit) {
     localRotation_ = unit;
-    MarkTransformChanged();
+    MarkTransformChanged(STALE_MATRIX | STALE_INVERSE | STALE_ROTATION);
 }
 void SceneObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    MarkTransformChanged();
+    MarkTransformChanged(STALE_MATRIX | STALE_INVERSE | STALE_SCALE);
 }
 
 const Mat4& SceneObject::WorldMatrix() const {

@@ -136,9 +136,9 @@ public:
 private:
     friend class World;
     friend class SceneBuilder;
-    void MarkTransformChanged();
-    // Drops the kept world transforms of this object and everything under it.
-    void MarkWorldStale();
+    void MarkTransformChanged(uint8_t stale = STALE_ALL);
+    // Drops kept world transforms (the `stale` kinds) of this object and everything under it.
+    void MarkWorldStale(uint8_t stale = STALE_ALL);
     const Mat4& WorldMatrix() const;
     const Mat4& WorldInverse() const;
     void UpdateActiveInHierarchy(bool parentActive);
@@ -151,9 +151,9 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint64_t transformVersion_ = 1;
-    // Kept world transforms, each valid while its bit in stale_ is clear. An object
-    // whose bits are all set has all of them set everywhere under it, so marking a
-    // changed object stops where the tree is already stale.
+    // Kept world transforms, each valid while its bit in stale_ is clear. A bit set on
+    // an object is set everywhere under it, so marking a changed object stops where
+    // the tree is already stale in those kinds.
     enum : uint8_t { STALE_MATRIX = 1, STALE_INVERSE = 2, STALE_ROTATION = 4, STALE_SCALE = 8, STALE_ALL = 15 };
     mutable uint8_t stale_ = STALE_ALL;
     mutable Quat worldRotation_{1, 0, 0, 0};

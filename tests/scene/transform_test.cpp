@@ -202,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheCase{"top put under another, then moved", [](Chain& c) {
                                     c.top->SetParent(c.other, false);
                                     c.other->SetPosition({0, 9, 0});
+                                }},
+                      // A move keeps the rotations and scales below; what changes after it must still reach them.
+                      CacheCase{"top moved, the leaf read, then the middle turned", [](Chain& c) {
+                                    c.top->SetPosition({0, 4, 0});
+                                    (void)c.leaf->WorldToLocal();
+                                    c.middle->SetLocalEuler({0, 0, 70});
+                                }},
+                      CacheCase{"top moved, turned, the leaf read, then scaled", [](Chain& c) {
+                                    c.top->SetPosition({3, 0, 1});
+                                    c.top->SetEuler({20, 0, 0});
+                                    (void)c.leaf->Rotation();
+                                    (void)c.leaf->LocalToWorld();
+                                    c.top->SetLocalScale({1, 0.5f, 2});
                                 }}));
 
 }  // namespace
