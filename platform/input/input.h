@@ -4,8 +4,9 @@
 // service: `GetWorld().Service<Input>()`.
 //
 // Sources, all feeding one queue that the frame start drains in order:
-//  - the window's SDL events, when SDL video is up (this system is the one place
-//    that polls SDL events; others observe them through AddSdlEventObserver);
+//  - the window's events, from the platform's backend (input_<platform>.cpp: SDL's
+//    events on the desktop, the page's in the browser, none headless); this system
+//    is the one place that polls them;
 //  - a scripted pointer (--input FILE, or PlayScript), on unscaled time that stands
 //    still through hit pauses (GameTime::HoldFor);
 //  - injected events (tests, the autoplay bot): InjectPress/Move/Release/Key.
@@ -29,11 +30,10 @@
 #include "platform/input/keys.h"
 #include "platform/scene/math.h"
 
-union SDL_Event;
-
 namespace platform {
 
 class Engine;
+struct WindowEvent;  // a window event as the platform has it (its input backend's own type)
 
 class Input final : public System {
 public:
@@ -103,11 +103,6 @@ public:
     double ClockSeconds() const { return clock_(); }
     void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
-    // --- Window events, for systems that need them (resizes, exposure). Called for
-    // every SDL event this system polls, before it is turned into input.
-    using SdlEventObserver = std::function<void(const SDL_Event&)>;
-    void AddSdlEventObserver(SdlEventObserver observer) { observers_.push_back(std::move(observer)); }
-
     // System hooks.
     void ReadInput() override;
     void AddToReport(nlohmann::json& report) override;
@@ -122,9 +117,10 @@ private:
         double at = NO_TIME;  // ClockSeconds() when it happened, if known
     };
     void Queue(Event e) { queue_.push_back(e); }
-    // The window's events (input_sdl.cpp on the desktop, input_web.cpp in the browser).
+    // The window's events into the queue (the platform's backend, input_<platform>.cpp),
+    // one at a time where the backend has an event of its own (WindowEvent, its type).
     void PollWindow();
-    void HandleSdlEvent(const SDL_Event& e);
+    void HandleWindowEvent(const WindowEvent& event);
     void FeedScript();
     void Drain();
     // The share of this frame that had passed when `e` happened (0 when not known).
@@ -156,13 +152,12 @@ private:
     size_t scriptNext_ = 0;
     double scriptStart_ = 0;
 
-    // The desktop window in the background (input_sdl.cpp).
+    // Kept by the backend: the window in the background (unfocused, minimised) ...
     bool windowUnfocused_ = false;
     bool windowMinimised_ = false;
-    // The touch finger that is the pointer, while one is down.
+    // ... and the touch finger that is the pointer, while one is down.
     bool fingerDown_ = false;
     int64_t finger_ = 0;
-    std::vector<SdlEventObserver> observers_;
 };
 
 }  // namespace platform

@@ -29,16 +29,18 @@ Key KeyFromSdl(SDL_Keycode k) {
 
 }  // namespace
 
+struct WindowEvent {
+    SDL_Event sdl;
+};
+
 void Input::PollWindow() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        for (auto& observer : observers_) observer(e);
-        HandleSdlEvent(e);
-    }
+    WindowEvent e;
+    while (SDL_PollEvent(&e.sdl)) HandleWindowEvent(e);
 }
 
-void Input::HandleSdlEvent(const SDL_Event& e) {
+void Input::HandleWindowEvent(const WindowEvent& event) {
+    const SDL_Event& e = event.sdl;
     // Window coordinates to screen pixels: they differ where the drawable is
     // larger than the window (high-density displays).
     auto toPixels = [this](uint32_t windowId, int x, int y) {
