@@ -29,6 +29,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from levels_campaign import LEVELS  # noqa: E402
 import levels_docs  # noqa: E402
+from templates import component  # noqa: E402
 import levels_endless  # noqa: E402
 
 HAND_MADE = 6  # levels 1-6 are made by hand
@@ -104,8 +105,9 @@ def frame(lv):
         cam["components"] = [{"type": "Camera", "clearColor": theme["clear"]}]
     sun = use("levels/sun.json")
     if "sun" in theme:
+        light = component("templates/levels/sun.json", "DirectionalLight")
         sun["components"] = [{"type": "DirectionalLight", "color": theme["sun"],
-                              "intensity": theme.get("sunIntensity", 1.1)}]
+                              "intensity": theme.get("sunIntensity", light["intensity"])}]
     if "sunRotation" in theme:
         sun["rotation"] = theme["sunRotation"]
     sky = use("levels/sky.json")
@@ -325,14 +327,14 @@ def scene(lv):
 @functools.lru_cache(maxsize=None)
 def pool_amounts():
     """Copies per pool name, as the kept pool manager's template lists them."""
-    pools = levels_docs.component("templates/core/object_pooler.json", "ObjectPoolManager")["pools"]
+    pools = component("templates/core/object_pooler.json", "ObjectPoolManager")["pools"]
     return {p["pool"]: p["amount"] for p in pools}
 
 
 def burst_budget(lv, doc):
     """The pools' limits for one burst, as the build check counts them: enemies and coins
     within a bomb's range of any one of them, at their places in the scene."""
-    rng = levels_docs.component("templates/weapons/explosive.json", "ExplosiveItem")["explosiveRange"]
+    rng = component("templates/weapons/explosive.json", "ExplosiveItem")["explosiveRange"]
     enemies, coins = [], []
     for o in doc["objects"]:
         if o.get("name") == "-----Enemys-----":

@@ -14,22 +14,11 @@ import math
 import re
 from pathlib import Path
 
+from templates import ASSETS, component
+
 ROOT = Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
 DOC = ROOT / "docs" / "levels.md"
 LEVEL_MANAGER = ROOT / "game" / "core" / "level_manager.h"
-
-
-def component(template, kind):
-    """The fields of the first `kind` component of a template (a path under assets/),
-    with the templates it uses underneath: what a scene built from it gets."""
-    doc = json.loads((ASSETS / template).read_text())
-    fields = component(doc["use"], kind) if "use" in doc else {}
-    for c in doc.get("components", []):
-        if c.get("type") == kind:
-            fields = dict(fields, **{k: v for k, v in c.items() if k != "type"})
-            break
-    return fields
 
 
 def number(v):

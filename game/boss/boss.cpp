@@ -37,7 +37,6 @@ void Boss::Describe(platform::FieldTable<Boss>& t) {
         .Field("impactCooldown", &Boss::impactCooldown, platform::AtLeast(0))
         .Field("takeImpact", &Boss::takeImpact)
         .Field("maxHealth", &Boss::maxHealth, platform::Above(0))
-        .Field("health", &Boss::health, platform::AtLeast(0))
         .Field("healthBar", &Boss::healthBar)
         .Field("weapon", &Boss::weapon)
         .Field("shield", &Boss::shield)

@@ -44,7 +44,7 @@ public:
     float impactCooldown = 0.6f;   // stagger after a hit
     bool takeImpact = false;       // set while staggering; hits are ignored meanwhile
     int maxHealth = 100;
-    int health = 100;                                  // never below 0
+    int health = 100;                                  // never below 0; maxHealth at start, not a scene value
     platform::Ref<platform::UiSlider> healthBar;       // shows health / 100
     platform::Ref<platform::SceneObject> targetPoint;  // the cannon, found before the first frame
     platform::Vec3 targetPosition{0};  // the cannon's x and z at the boss's own starting height
