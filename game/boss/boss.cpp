@@ -51,7 +51,7 @@ BLASTLINE_COMPONENT(Boss);
 
 namespace {
 // The boss's bar off: the lose view shows the fall, not the fight.
-void HideBar() {
+void HideBossBar() {
     Boss* boss = Boss::Instance();
     if (platform::UiSlider* bar = boss ? boss->healthBar.Get() : nullptr) bar->Object().SetActive(false);
 }
@@ -62,10 +62,10 @@ BLASTLINE_HEARS(CharacterStatusChanged, Boss, [](const CharacterStatusChanged& e
     if (Boss* boss = Boss::Instance(); boss && e.status == CharacterStatus::Charge) boss->Move();
 });
 BLASTLINE_HEARS(LevelLost, Boss, [](const LevelLost& e) {
-    if (e.PlayerDied()) HideBar();
+    if (e.PlayerDied()) HideBossBar();
 });
 BLASTLINE_HEARS(CannonOverrun, Boss, [](const CannonOverrun& e) {
-    if (e.doomed) HideBar();
+    if (e.doomed) HideBossBar();
 });
 
 // ---------------------------------------------------------------- lifecycle

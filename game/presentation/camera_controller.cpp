@@ -77,11 +77,11 @@ BLASTLINE_COMPONENT(CameraController);
 // ---------------------------------------------------------------- what the camera hears
 
 namespace {
-CameraController* Cam() { return CameraController::Instance(); }
+CameraController* TheCamera() { return CameraController::Instance(); }
 }  // namespace
 
 BLASTLINE_HEARS(LevelWon, Camera, [](const LevelWon&) {
-    if (CameraController* cam = Cam()) cam->ChangeViewAngle(ViewAngle::Win, 1.0f);
+    if (CameraController* cam = TheCamera()) cam->ChangeViewAngle(ViewAngle::Win, 1.0f);
 });
 // The lose view frames the fallen body and what hit it: the boss, or the cannon the crowd wrecked.
 BLASTLINE_HEARS(LevelLost, Camera, [](const LevelLost& e) {
@@ -93,15 +93,15 @@ BLASTLINE_HEARS(LevelLost, Camera, [](const LevelLost& e) {
     } else if (LevelActors::CannonDestroyed()) {
         cause = LevelActors::CannonObject();
     }
-    if (CameraController* cam = Cam()) cam->FrameFall(e.fallen, cause, 0.5f);
+    if (CameraController* cam = TheCamera()) cam->FrameFall(e.fallen, cause, 0.5f);
 });
 // The crowd reached the manned cannon: the view shows the wreck, not the fight.
 BLASTLINE_HEARS(CannonOverrun, Camera, [](const CannonOverrun& e) {
-    if (CameraController* cam = Cam(); cam && e.doomed) cam->ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
+    if (CameraController* cam = TheCamera(); cam && e.doomed) cam->ChangeViewAngle(ViewAngle::EnemyHitCanon, 0.2f);
 });
 // The player took over the cannon: the boss's view.
 BLASTLINE_HEARS(CharacterStatusChanged, Camera, [](const CharacterStatusChanged& e) {
-    if (CameraController* cam = Cam(); cam && e.status == CharacterStatus::Charge) {
+    if (CameraController* cam = TheCamera(); cam && e.status == CharacterStatus::Charge) {
         cam->ChangeViewAngle(ViewAngle::Boss, 0.2f);
     }
 });

@@ -29,63 +29,6 @@ using platform::LoopType;
 using platform::SceneObject;
 namespace tween = platform::tween;
 
-// ---------------------------------------------------------------- what the interface hears
-
-namespace {
-
-UiController* Ui() { return UiController::Instance(); }
-
-void AddPauseToReport(platform::World& world, nlohmann::json& report) {
-    // Whether the pause panel is up, and where its Resume button stands (the centre,
-    // as fractions of the screen), for a run driven from outside (the browser test).
-    const UiController* ui = UiController::Instance();
-    const platform::SceneObject* panel = ui ? ui->pausePanel.Get() : nullptr;
-    if (!panel) return;
-    nlohmann::json pause = {{"shown", panel->ActiveInHierarchy()}};
-    const platform::SceneObject* resume = ui->resumeButton.Get();
-    const auto* rect = resume ? resume->GetComponent<platform::UiRect>() : nullptr;
-    const auto* layout = world.Service<platform::Ui>();
-    // (Laid out in the frame after it was shown.)
-    if (panel->ActiveInHierarchy() && rect && rect->ScreenRect().width > 0 && layout && layout->ScreenSize().x > 0 &&
-        layout->ScreenSize().y > 0) {
-        const platform::Vec2 at = rect->ScreenRect().Center() / layout->ScreenSize();
-        pause["resume"] = {at.x, at.y};
-    }
-    report["pausePanel"] = pause;
-}
-
-
-}  // namespace
-
-BLASTLINE_HEARS(CoinsEarned, Interface, [](const CoinsEarned& e) {
-    if (UiController* ui = Ui()) ui->ChangeCoin(e.amount);
-});
-// The level won: the pause button goes (the player has stopped) and the completion reward is paid.
-BLASTLINE_HEARS(LevelWon, Interface, [](const LevelWon&) {
-    UiController* ui = Ui();
-    if (!ui) return;
-    if (PlayerController::Instance()) ui->TogglePauseButton(false);
-    const LevelManager* level = LevelManager::Instance();
-    ui->LevelComplete(level ? level->CompletionReward() : 0);
-});
-// The player's death takes the pause button away (the lose banner comes with the fade).
-BLASTLINE_HEARS(LevelLost, Interface, [](const LevelLost& e) {
-    if (UiController* ui = Ui(); ui && e.PlayerDied()) ui->TogglePauseButton(false);
-});
-BLASTLINE_HEARS(ScreenAsked, Interface, [](const ScreenAsked& e) {
-    if (UiController* ui = Ui()) ui->ChangeGamestatus(e.status);
-});
-BLASTLINE_HEARS(PromptAsked, Interface, [](const PromptAsked& e) {
-    if (UiController* ui = Ui()) ui->TutorialPopup(e.text, e.seconds);
-});
-BLASTLINE_HEARS(AimHeld, Interface, [](const AimHeld&) {
-    if (UiController* ui = Ui(); ui && ui->tutorial) ui->CloseTutorial();
-});
-BLASTLINE_HEARS(Quitting, Interface, [](const Quitting&) {
-    if (UiController* ui = Ui()) ui->SaveOnQuit();
-});
-BLASTLINE_HEARS(Reporting, Interface, [](const Reporting& e) { AddPauseToReport(e.world, e.report); });
-
 void UiController::Describe(platform::FieldTable<UiController>& t) {
     t.Field("gameStatus", &UiController::gameStatus)
         .Field("menuPanel", &UiController::menuPanel)
@@ -127,6 +70,62 @@ void UiController::Describe(platform::FieldTable<UiController>& t) {
         .Method("ChangeGamestatus", &UiController::ChangeGamestatus);
 }
 BLASTLINE_COMPONENT(UiController);
+
+// ---------------------------------------------------------------- what the interface hears
+
+namespace {
+
+UiController* TheInterface() { return UiController::Instance(); }
+
+void AddPauseToReport(platform::World& world, nlohmann::json& report) {
+    // Whether the pause panel is up, and where its Resume button stands (the centre,
+    // as fractions of the screen), for a run driven from outside (the browser test).
+    const UiController* ui = UiController::Instance();
+    const platform::SceneObject* panel = ui ? ui->pausePanel.Get() : nullptr;
+    if (!panel) return;
+    nlohmann::json pause = {{"shown", panel->ActiveInHierarchy()}};
+    const platform::SceneObject* resume = ui->resumeButton.Get();
+    const auto* rect = resume ? resume->GetComponent<platform::UiRect>() : nullptr;
+    const auto* layout = world.Service<platform::Ui>();
+    // (Laid out in the frame after it was shown.)
+    if (panel->ActiveInHierarchy() && rect && rect->ScreenRect().width > 0 && layout && layout->ScreenSize().x > 0 &&
+        layout->ScreenSize().y > 0) {
+        const platform::Vec2 at = rect->ScreenRect().Center() / layout->ScreenSize();
+        pause["resume"] = {at.x, at.y};
+    }
+    report["pausePanel"] = pause;
+}
+
+}  // namespace
+
+BLASTLINE_HEARS(CoinsEarned, Interface, [](const CoinsEarned& e) {
+    if (UiController* ui = TheInterface()) ui->ChangeCoin(e.amount);
+});
+// The level won: the pause button goes (the player has stopped) and the completion reward is paid.
+BLASTLINE_HEARS(LevelWon, Interface, [](const LevelWon&) {
+    UiController* ui = TheInterface();
+    if (!ui) return;
+    if (PlayerController::Instance()) ui->TogglePauseButton(false);
+    const LevelManager* level = LevelManager::Instance();
+    ui->LevelComplete(level ? level->CompletionReward() : 0);
+});
+// The player's death takes the pause button away (the lose banner comes with the fade).
+BLASTLINE_HEARS(LevelLost, Interface, [](const LevelLost& e) {
+    if (UiController* ui = TheInterface(); ui && e.PlayerDied()) ui->TogglePauseButton(false);
+});
+BLASTLINE_HEARS(ScreenAsked, Interface, [](const ScreenAsked& e) {
+    if (UiController* ui = TheInterface()) ui->ChangeGamestatus(e.status);
+});
+BLASTLINE_HEARS(PromptAsked, Interface, [](const PromptAsked& e) {
+    if (UiController* ui = TheInterface()) ui->TutorialPopup(e.text, e.seconds);
+});
+BLASTLINE_HEARS(AimHeld, Interface, [](const AimHeld&) {
+    if (UiController* ui = TheInterface(); ui && ui->tutorial) ui->CloseTutorial();
+});
+BLASTLINE_HEARS(Quitting, Interface, [](const Quitting&) {
+    if (UiController* ui = TheInterface()) ui->SaveOnQuit();
+});
+BLASTLINE_HEARS(Reporting, Interface, [](const Reporting& e) { AddPauseToReport(e.world, e.report); });
 
 void UiController::OnCreate() { instance_.Set(*this); }
 
