@@ -14,9 +14,10 @@ import math
 import re
 from pathlib import Path
 
-from templates import ASSETS, component
+from templates import component, scene_facts
 
 ROOT = Path(__file__).resolve().parent.parent
+ASSETS = ROOT / "assets"
 DOC = ROOT / "docs" / "levels.md"
 LEVEL_MANAGER = ROOT / "game" / "core" / "level_manager.h"
 
@@ -50,25 +51,6 @@ def reward_constants():
     return int(found["REWARD_EASIEST"]), int(found["REWARD_HARDEST"]), int(found["REWARD_STEP"])
 
 
-def scene_facts(scene):
-    """A scene's LevelManager difficulty (0.25 when it states none), bonus flag and boss."""
-    facts = {"difficulty": 0.25, "bonus": False, "boss": False}
-
-    def visit(o):
-        facts["boss"] |= o.get("use", "").endswith("boss/boss.json")
-        for c in o.get("components", []):
-            facts["boss"] |= c.get("type") == "Boss"
-            if c.get("type") == "LevelManager":
-                facts["difficulty"] = c.get("difficulty", facts["difficulty"])
-                facts["bonus"] = c.get("BONUS_LEVEL", facts["bonus"])
-        for child in o.get("children", []):
-            visit(child)
-
-    for o in json.loads((ASSETS / scene).read_text())["objects"]:
-        visit(o)
-    return facts
-
-
 def rewards_table(scenes, measured):
     """Levels 1-20: the practised player model's measured wins and what a win pays
     (B a duel with the boss, b a bonus level)."""
@@ -81,7 +63,7 @@ def rewards_table(scenes, measured):
 
     heads, wins, pays = [], [], []
     for n in range(1, 21):
-        facts = scene_facts(scenes[n - 1])
+        facts = scene_facts(ASSETS / scenes[n - 1])
         heads.append(f"{n}" + (" b" if facts["bonus"] else " B" if facts["boss"] else ""))
         wins.append(str(math.floor(100 * measured[str(n)]["practised"] + 0.5)))
         pays.append(str(pay(facts["difficulty"])))

@@ -25,6 +25,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from templates import scene_facts  # noqa: E402
 MENU_SECONDS = 3        # from the scene's start to the Play tap, with room
 PLAY_SECONDS = 60       # long enough for every level to end
 
@@ -69,8 +71,8 @@ def play(exe, assets, level, skill, seed):
 def level_facts(assets, level):
     """Bonus flag and whether the level ends with a boss, from its scene."""
     scenes = json.loads((Path(assets) / "build.json").read_text())["scenes"]
-    text = (Path(assets) / scenes[level - 1]).read_text()
-    return {"bonus": '"BONUS_LEVEL": true' in text, "boss": "boss/boss.json" in text}
+    facts = scene_facts(Path(assets) / scenes[level - 1])
+    return {"bonus": facts["bonus"], "boss": facts["boss"]}
 
 
 def measure(exe, assets, levels, skills, runs, jobs):

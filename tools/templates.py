@@ -17,3 +17,22 @@ def component(template, kind):
             fields = dict(fields, **{k: v for k, v in c.items() if k != "type"})
             break
     return fields
+
+
+def scene_facts(path):
+    """A scene file's LevelManager difficulty (0.25 when it states none), bonus flag and boss."""
+    facts = {"difficulty": 0.25, "bonus": False, "boss": False}
+
+    def visit(o):
+        facts["boss"] |= o.get("use", "").endswith("boss/boss.json")
+        for c in o.get("components", []):
+            facts["boss"] |= c.get("type") == "Boss"
+            if c.get("type") == "LevelManager":
+                facts["difficulty"] = c.get("difficulty", facts["difficulty"])
+                facts["bonus"] = c.get("BONUS_LEVEL", facts["bonus"])
+        for child in o.get("children", []):
+            visit(child)
+
+    for o in json.loads(Path(path).read_text())["objects"]:
+        visit(o)
+    return facts
