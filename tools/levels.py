@@ -379,7 +379,7 @@ def main(argv):
     try:
         text, changed, missing = levels_docs.page(doc.read_text(), [T + t for t in ENEMY_TEMPLATES.values()],
                                                   json.loads(build)["scenes"], measured_levels())
-    except (OSError, KeyError) as e:
+    except (OSError, KeyError, ValueError) as e:
         print(f"{doc}: {e}")
         return 1
     if check and changed:

@@ -48,7 +48,10 @@ def reward_constants():
     """What a won level pays: the LevelManager's REWARD_EASIEST, REWARD_HARDEST, REWARD_STEP."""
     text = LEVEL_MANAGER.read_text()
     found = dict(re.findall(r"static constexpr int (REWARD_\w+) = (\d+);", text))
-    return int(found["REWARD_EASIEST"]), int(found["REWARD_HARDEST"]), int(found["REWARD_STEP"])
+    names = ("REWARD_EASIEST", "REWARD_HARDEST", "REWARD_STEP")
+    if any(n not in found for n in names):
+        raise ValueError(f"{LEVEL_MANAGER.relative_to(ROOT)} states no " + ", ".join(n for n in names if n not in found))
+    return tuple(int(found[n]) for n in names)
 
 
 def rewards_table(scenes, measured):
