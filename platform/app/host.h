@@ -32,6 +32,8 @@ namespace platform::host {
 std::filesystem::path UserDataFolder();
 // The data folder of a run: `configured` when given, else UserDataFolder().
 std::filesystem::path DataFolder(const std::string& configured);
+// For the backends: ./blastline-data, where the platform names no per-user folder (`why` is logged).
+std::filesystem::path FallbackDataFolder(const std::string& why);
 // Stored files are made lasting now: nothing where a write is on disk once
 // committed; the page copies its in-memory files to IndexedDB (asynchronously,
 // one copy at a time, another after it if more came meanwhile).

@@ -21,8 +21,7 @@ std::filesystem::path UserDataFolder() {
         SDL_free(pref);
         return p;
     }
-    Log::Warn(std::string("services: no per-user folder (") + SDL_GetError() + "); using ./blastline-data");
-    return std::filesystem::current_path() / "blastline-data";
+    return FallbackDataFolder(SDL_GetError());
 }
 
 void PersistStoredFiles() {}  // a committed write is on disk already

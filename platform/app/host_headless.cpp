@@ -30,9 +30,7 @@ std::filesystem::path UserDataFolder() {
         std::filesystem::create_directories(folder, ec);
         if (!ec) return folder;
     }
-    Log::Warn("services: no per-user folder (" + (base.empty() ? std::string("no HOME") : ec.message()) +
-              "); using ./blastline-data");
-    return std::filesystem::current_path() / "blastline-data";
+    return FallbackDataFolder(base.empty() ? "no HOME" : ec.message());
 }
 
 void PersistStoredFiles() {}  // a committed write is on disk already
