@@ -1,7 +1,7 @@
 #include "game/game_systems.h"
 
-#include "game/core/level_outcomes.h"
 #include "game/core/game_report.h"
+#include "game/core/level_outcomes.h"
 #include "game/presentation/juice.h"
 #include "game/tools/autoplay_bot.h"
 #include "platform/app/engine.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/characters/character.h"
-#include "game/core/layer_mask.h"
-#include "game/core/instance_slot.h"
 #include "game/core/charge_tone.h"
+#include "game/core/instance_slot.h"
+#include "game/core/layer_mask.h"
 
 namespace platform {
 class AudioSource;

@@ -4,7 +4,8 @@
 //   haptics  the haptic ids the game played, in order (the haptics service's
 //            pattern names move to hapticPatterns)
 //   bursts   how many explosives burst (the engine's audio.byClip counts their sound)
-// The analytics events are the services' own `analytics` lines.
+// The analytics events are the services' own `analytics` lines. After its own lines it
+// tells Reporting (game_events.h): the shop adds the shop's, the interface the pause panel's.
 // A game system (game/game_systems.cpp, after the services it reads), reached by the
 // game's components as GetWorld().Service<GameReport>().
 

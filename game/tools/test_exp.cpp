@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/tools/game_options.h"
 #include "game/core/object_pool_manager.h"
+#include "game/tools/game_options.h"
 #include "platform/input/input.h"
 #include "platform/physics/body.h"
 #include "platform/physics/contact_volume.h"

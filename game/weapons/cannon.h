@@ -13,10 +13,10 @@
 
 #include <vector>
 
-#include "game/core/layer_mask.h"
-#include "game/core/constant.h"
-#include "game/core/level_actors.h"
 #include "game/core/charge_tone.h"
+#include "game/core/constant.h"
+#include "game/core/layer_mask.h"
+#include "game/core/level_actors.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 

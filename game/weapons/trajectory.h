@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/core/layer_mask.h"
 #include "game/core/instance_slot.h"
+#include "game/core/layer_mask.h"
 #include "game/core/pool_ids.h"
 #include "game/weapons/flight_model.h"
 #include "platform/scene/component.h"

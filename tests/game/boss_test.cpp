@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "game/boss/boss_zone.h"
+#include "game/boss/weapon_container.h"
 #include "game/core/level_manager.h"
 #include "game/presentation/ui_controller.h"
 #include "game/weapons/cannon.h"
-#include "game/boss/weapon_container.h"
 #include "platform/physics/body.h"
 #include "platform/ui/ui_slider.h"
 #include "tests/game/core_run.h"

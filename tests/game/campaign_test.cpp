@@ -9,8 +9,8 @@
 
 #include "game/boss/boss.h"
 #include "game/characters/end_zone.h"
-#include "game/core/level_outcomes.h"
 #include "game/core/level_manager.h"
+#include "game/core/level_outcomes.h"
 #include "game/weapons/cannon.h"
 #include "tests/game/characters_crowd_run.h"
 

@@ -1,11 +1,11 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
-#include "game/core/level_outcomes.h"
 #include "game/core/attribution_instancer.h"
 #include "game/core/audio_manager.h"
 #include "game/core/gamemanager.h"
 #include "game/core/level_manager.h"
+#include "game/core/level_outcomes.h"
 #include "game/core/object_pool_manager.h"
 #include "game/core/save_controller.h"
 #include "game/presentation/ui_controller.h"

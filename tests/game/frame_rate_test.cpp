@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "game/core/audio_manager.h"
-#include "game/weapons/cannon.h"
 #include "game/core/charge_tone.h"
+#include "game/weapons/cannon.h"
 #include "platform/audio/audio_source.h"
 #include "tests/game/characters_crowd_run.h"
 
