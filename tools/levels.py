@@ -7,6 +7,10 @@ build's list of scenes (assets/build.json).
                                and the figures of docs/levels.md that data files own
     tools/levels.py --check    exit 1 if a checked-in scene or figure differs from what would be written
     tools/levels.py --check --doc FILE    the same, holding FILE to the figures instead of docs/levels.md
+    tools/levels.py --check --hand-made DIR    the same, holding DIR's level_01 ... level_06 to their measure
+
+Levels 1-6 are made by hand, their difficulty too: each is held to what its measured
+practised rate (assets/data/difficulty.json) gives, and the run fails when one differs.
 
 Every level is the same frame (managers, camera rig, light, sky, interface) plus its
 own run: a straight road along +z made of 10 m pieces, the path the player follows,
@@ -29,7 +33,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from levels_campaign import LEVELS  # noqa: E402
 import levels_docs  # noqa: E402
-from templates import component  # noqa: E402
+from templates import component, scene_facts  # noqa: E402
 import levels_endless  # noqa: E402
 
 HAND_MADE = 6  # levels 1-6 are made by hand
@@ -88,13 +92,14 @@ def measured_rates():
 def difficulty(lv):
     """How hard a level is, 0 to 1 (its LevelManager's difficulty, which sets what a win
     pays): the share of tries a practised player loses, as measured; a level not measured
-    yet takes the rate it was made for (past 20) or the one its description states."""
+    yet takes the rate it was made for (past 20) or the difficulty its description states,
+    else none (the LevelManager's middling default)."""
     n = lv["level"]
     rate = measured_rates().get(n)
     if rate is None and n >= levels_endless.FIRST:
         rate = levels_endless.target_rate(n)
     if rate is None:
-        return lv["difficulty"]
+        return lv.get("difficulty")
     return round(min(1.0, max(0.0, 1.0 - rate)), 2)
 
 
@@ -116,9 +121,9 @@ def frame(lv):
         sky["components"] = [dict({"type": "Environment"}, **env)]
     return [
         use("core/gamemanager.json"),
-        use("core/managers.json", components=[
-            {"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False)),
-             "difficulty": difficulty(lv)}]),
+        use("core/managers.json", components=[dict(
+            {"type": "LevelManager", "Level": lv["level"], "BONUS_LEVEL": bool(lv.get("bonus", False))},
+            **({} if difficulty(lv) is None else {"difficulty": difficulty(lv)}))]),
         use("core/attribution.json"),
         cam,
         use("core/camera_rig.json", components=[{"type": "VirtualCamera", "follow": "/Player", "lookAt": "/Player"}]),
@@ -358,9 +363,29 @@ def dump(doc):
     return "\n".join(lines) + "\n"
 
 
+def hand_made_drift(scenes):
+    """The hand-made levels (1-6) in folder `scenes` whose difficulty is not what their
+    measured rate gives: they state it by hand, so it is held to the measure here."""
+    out = []
+    for n in range(1, HAND_MADE + 1):
+        path = Path(scenes) / f"level_{n:02d}.json"
+        rate = measured_rates().get(n)
+        if rate is None or not path.exists():
+            continue
+        stated = scene_facts(path)["difficulty"]
+        want = difficulty({"level": n, "difficulty": stated})
+        if stated != want:
+            out.append(f"{path.name}: LevelManager difficulty {stated} but {MEASURED.name} gives {want} "
+                       f"(1 - the practised rate {rate}); write {want} in the scene")
+    return out
+
+
 def main(argv):
     check = "--check" in argv
     files = []
+    drift = hand_made_drift(Path(argv[argv.index("--hand-made") + 1]) if "--hand-made" in argv else SCENES)
+    for line in drift:
+        print(line)
     every = LEVELS + levels_endless.levels()
     for lv in every:
         doc = scene(lv)
@@ -387,7 +412,7 @@ def main(argv):
     for problem in missing:
         print(f"{doc}: {problem}")
     files.append((doc, text))
-    return write_or_check(files, check, "tools/levels.py") or (1 if missing else 0)
+    return write_or_check(files, check, "tools/levels.py") or (1 if missing or drift else 0)
 
 
 if __name__ == "__main__":

@@ -170,12 +170,3 @@ LEVELS = [
                {"kind": "runner", "count": 2, "z": 160, "x": 12, "cols": 2, "dx": 0.9, "facing": "cannon"}],
      "coins": [(0, 4, 6), (0, 28, 8), (0, 62, 6)]},
 ]
-
-
-# How hard each level is, until assets/data/difficulty.json keeps the measure (tools/levels.py
-# takes that first): the share of tries the practised player model loses (30 runs a level with
-# tools/levels_human.py), which sets what winning it pays (LevelManager.difficulty).
-DIFFICULTY = {7: 0.07, 8: 0.33, 9: 0.03, 10: 0, 11: 0.03, 12: 0.63, 13: 0.13, 14: 0, 15: 0, 16: 0.23, 17: 0, 18: 0.17, 19: 0, 20: 0.23}
-for _lv in LEVELS:
-    if _lv["level"] in DIFFICULTY:
-        _lv["difficulty"] = DIFFICULTY[_lv["level"]]
