@@ -83,6 +83,19 @@ def rewards_table(scenes, measured):
     ])
 
 
+def prices_table():
+    """The shop's looks that cost coins, cheapest first, and the whole shop's price."""
+    shop = json.loads((ASSETS / "data" / "shop.json").read_text())
+    looks = [(i["price"], i["name"] + ("" if kind == "player" else " (bomb)"))
+             for kind in ("player", "bombs") for i in shop[kind] if i["price"] > 0]
+    looks.sort(key=lambda look: look[0])
+    return "\n".join([
+        "| look | " + " | ".join(name for _, name in looks) + " | all |",
+        "|---|" + "---|" * (len(looks) + 1),
+        "| price | " + " | ".join(f"{price:,}" for price, _ in looks) + f" | {sum(p for p, _ in looks):,} |",
+    ])
+
+
 def percent(rate):
     return f"{math.floor(100 * rate + 0.5)} %"
 
@@ -135,6 +148,7 @@ def parts(templates, scenes, measured):
     return [
         ("kinds", "assets/data/enemies/", kinds_table(templates)),
         ("rewards", "assets/data/difficulty.json and each level's difficulty", rewards_table(scenes, measured)),
+        ("prices", "assets/data/shop.json", prices_table()),
         ("curve", "the figures tools/levels_human.py and tools/levels_endless.py check", curve_rules()),
     ]
 

@@ -15,9 +15,10 @@
 //  - pools that cover the most copies the level can have out at once: pool EXPLOSIVE
 //    holds throw points x gate copies (each bomb through a good gate flies on and
 //    makes one copy per offsetUpgrade entry), the bombs' burst effects as many,
-//    confetti six, floating numbers and hit effects the enemies and coins one
-//    burst can reach, a cannon ball where there is a cannon, and where there is
-//    water a splash for every bomb of a throw (and the cannon ball) drowning at once.
+//    confetti one per burst of the win (PlayerController::WIN_CONFETTI), floating
+//    numbers and hit effects the enemies and coins one burst can reach, a cannon
+//    ball where there is a cannon, and where there is water a splash for every bomb
+//    of a throw (and the cannon ball) drowning at once.
 //
 // The pool sizes are those of the kept pool manager, whose template the
 // Gamemanager of the build's first scene names; they hold for every scene. That
