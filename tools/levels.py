@@ -48,7 +48,7 @@ def enemy_templates():
     found = []
     for path in sorted((ROOT / "assets" / T / "characters").glob("enemy_*.json")):
         template = "characters/" + path.name
-        kind_file = levels_docs.component(T + template, "EnemyController")["enemyData"]
+        kind_file = component(T + template, "EnemyController")["enemyData"]
         enemy_id = json.loads((ROOT / "assets" / kind_file).read_text())["EnemyID"]
         found.append((enemy_id, path.stem[len("enemy_"):], template))
     return {name: template for _, name, template in sorted(found)}
