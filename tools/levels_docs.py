@@ -14,6 +14,8 @@ import math
 import re
 from pathlib import Path
 
+import levels_endless as e
+import levels_human as h
 from templates import component, scene_facts
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -34,9 +36,12 @@ def kinds_table(templates):
     for template in templates:
         kind_file = component(template, "EnemyController")["enemyData"]
         k = json.loads((ASSETS / kind_file).read_text())
-        toward = k.get("EndZoneSpeed", k["MoveSpeed"] * 2 / 3)
+        unstated = [key for key in ("name", "MoveSpeed", "HP", "Point") if key not in k]
+        if unstated:
+            raise ValueError(f"{kind_file} states no {', '.join(unstated)}: a kind's numbers are its file's")
+        toward = k.get("EndZoneSpeed", k["MoveSpeed"] * 2 / 3)  # the game's rule for a kind that names none
         rows.append(f"| {k['name']} (`{kind_file}`) | {number(k['MoveSpeed'])} m/s | {number(toward)} m/s "
-                    f"| {k.get('HP', 1)} | {k.get('Point', 10)} |")
+                    f"| {k['HP']} | {k['Point']} |")
     player = component("templates/characters/player.json", "PlayerController")
     rows.append("")
     rows.append(f"The player runs {number(player['moveSpeed'])} m/s and catches up at "
@@ -56,8 +61,7 @@ def reward_constants():
 
 def rewards_table(scenes, measured):
     """Levels 1-20: the practised player model's measured wins and what a win pays
-    (B a duel with the boss, b a bonus level)."""
-    import levels_endless as e
+    (B a duel with the boss, b a bonus level; a level not measured yet shows a dash)."""
     easiest, hardest, step = reward_constants()
     span = (hardest - easiest) / step
 
@@ -68,7 +72,8 @@ def rewards_table(scenes, measured):
     for n in range(1, 21):
         facts = scene_facts(ASSETS / scenes[n - 1])
         heads.append(f"{n}" + (" b" if facts["bonus"] else " B" if facts["boss"] else ""))
-        wins.append(str(math.floor(100 * measured[str(n)]["practised"] + 0.5)))
+        rate = measured.get(str(n), {}).get("practised")
+        wins.append("–" if rate is None else str(math.floor(100 * rate + 0.5)))
         pays.append(str(pay(facts["difficulty"])))
     return "\n".join([
         "| level | " + " | ".join(heads) + " |",
@@ -78,8 +83,9 @@ def rewards_table(scenes, measured):
         "",
         f"(A win pays {easiest} coins at difficulty 0 and {hardest} at 1, in steps of {step}: "
         "`LevelManager::CompletionReward`.",
-        f"Levels 1–20 pay {sum(map(int, pays)):,} coins of rewards in all; past 20 a level made for a practised rate of {percent(e.TARGET_START)} pays {pay(1 - e.TARGET_START)},"
-        f"\none on the plateau ({percent(e.TARGET_PLATEAU)}) {pay(1 - e.TARGET_PLATEAU)}.)",
+        f"Levels 1–20 pay {sum(map(int, pays)):,} coins of rewards in all; past 20 a level made for a practised "
+        f"rate of {percent(e.TARGET_START)} pays {pay(1 - e.TARGET_START)},",
+        f"one on the plateau ({percent(e.TARGET_PLATEAU)}) {pay(1 - e.TARGET_PLATEAU)}.)",
     ])
 
 
@@ -102,8 +108,6 @@ def percent(rate):
 
 def curve_rules():
     """The rules of the difficulty curve, with the figures tools/levels_human.py checks."""
-    import levels_endless as e
-    import levels_human as h
     first = f"{h.FIRST_LEVELS[0]}–{h.FIRST_LEVELS[-1]}"
     return "\n".join([
         f"1. **A first taste.** A new player wins each of levels {first} at least {percent(h.FIRST_LEVELS_NEW)} "
