@@ -6,7 +6,9 @@ plays the campaign exactly as the desktop build's --headless runs do: the same
     headless_build_test.py DESKTOP_PROGRAM HEADLESS_PROGRAM
 
 Skips (77) where no headless build has been made, or where it is older than the
-desktop program (build it again: cmake --build build-headless).
+desktop program (build it again: cmake --build build-headless); where
+BLASTLINE_HEADLESS_REQUIRED is set (CI, which builds it first from the same
+checkout), a missing one fails and its age is not asked.
 """
 import json
 import os
@@ -29,10 +31,11 @@ def report(program, extra):
 
 def main():
     desktop, headless = sys.argv[1], sys.argv[2]
+    required = bool(os.environ.get("BLASTLINE_HEADLESS_REQUIRED"))
     if not os.path.exists(headless):
-        print(f"skipped: no headless build at {headless} (cmake --preset headless)")
-        return SKIP
-    if os.path.getmtime(headless) < os.path.getmtime(desktop):
+        print(f"{'no' if required else 'skipped: no'} headless build at {headless} (cmake --preset headless)")
+        return 1 if required else SKIP
+    if not required and os.path.getmtime(headless) < os.path.getmtime(desktop):
         print(f"skipped: {headless} is older than {desktop} (cmake --build build-headless)")
         return SKIP
     libs = subprocess.run(["ldd", headless], capture_output=True, text=True).stdout
