@@ -243,7 +243,14 @@ TEST(SaveStore, AStoreHeldByAnotherProgramPlaysAndIsWrittenOnceLetGo) {
             s.SetInt("coin", 11);
             s.SetInt("coin", 12);
             EXPECT_EQ(s.GetInt("coin"), 12);
-            EXPECT_EQ(s.UnsavedCount(), 1u);
+            // The rewrite waits as one change; off the frame the writer may be holding
+            // the first one already, still refused by the lock, beside it.
+            if (writing == platform::SaveWriting::OnTheCall) {
+                EXPECT_EQ(s.UnsavedCount(), 1u);
+            } else {
+                EXPECT_GE(s.UnsavedCount(), 1u);
+                EXPECT_LE(s.UnsavedCount(), 2u);
+            }
             ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(other);
             EXPECT_TRUE(s.Flush(5.0));
