@@ -8,6 +8,7 @@
 
 #include "platform/app/host.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/object_memory.h"
 #include "platform/services/log.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ extern "C" void OnQuitSignal(int) { g_signalQuit = true; }
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
+    object_memory::AdviseHeap();
     // A platform with no window runs every game headless.
     if (!HOST.window) {
         config_.headless = true;
@@ -97,6 +99,7 @@ double Engine::VirtualFrameSeconds() const {
 }
 
 void Engine::Step() {
+    object_memory::AdviseHeap();
     World& w = *world_;
     GameTime& t = w.Time();
 

@@ -1,5 +1,7 @@
 #include "platform/scene/handle.h"
 
+#include "platform/scene/object_memory.h"
+
 #include <vector>
 
 namespace platform {
@@ -27,6 +29,9 @@ Table& GetTable() {
 thread_local bool t_unregistered = false;
 
 }  // namespace
+
+void* Handled::operator new(std::size_t bytes) { return object_memory::Allocate(bytes); }
+void Handled::operator delete(void* p, std::size_t bytes) noexcept { object_memory::Free(p, bytes); }
 
 Handled::Handled() {
     if (t_unregistered) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace platform {
@@ -15,6 +16,13 @@ public:
     virtual ~Handled();
     Handled(const Handled&) = delete;
     Handled& operator=(const Handled&) = delete;
+
+    // Scene objects and components are kept side by side, in the order they are made
+    // (object_memory.h). Types aligned beyond 16 bytes take the ordinary heap.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
+    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
     uint32_t HandleIndex() const { return index_; }
     uint32_t HandleGeneration() const { return generation_; }

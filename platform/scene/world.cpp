@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 
+#include "platform/scene/object_memory.h"
 #include "platform/scene/template.h"
 #include "platform/services/log.h"
 
@@ -99,7 +100,9 @@ void World::FinishBuild(const std::vector<SceneObject*>& builtRoots) {
 
 SceneObject* World::Instantiate(const Template& tmpl) {
     try {
-        return tmpl.Build(*this, nullptr);
+        SceneObject* o = tmpl.Build(*this, nullptr);
+        object_memory::AdviseHeap();
+        return o;
     } catch (const SceneError& e) {
         Log::Error(e.what());
         return nullptr;
@@ -111,7 +114,9 @@ SceneObject* World::Instantiate(const Template& tmpl, const Vec3& position, cons
     // A loaded template's values were checked when it loaded; should a build
     // still fail, it is logged and builds nothing rather than throwing into the frame.
     try {
-        return tmpl.Build(*this, parent, &position, &rotation);
+        SceneObject* o = tmpl.Build(*this, parent, &position, &rotation);
+        object_memory::AdviseHeap();
+        return o;
     } catch (const SceneError& e) {
         Log::Error(e.what());
         return nullptr;
