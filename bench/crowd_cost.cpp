@@ -24,6 +24,7 @@
 
 #include "game/characters/enemy_controller.h"
 #include "game/core/level_outcomes.h"
+#include "platform/scene/object_memory.h"
 
 #include "crowd_level.h"
 
@@ -41,9 +42,10 @@ struct Result {
 };
 std::map<int, Result> g_results;
 
+// The heap's own count and the room of the scene objects and components beside it.
 double HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
+    return static_cast<double>(m.uordblks + m.hblkhd + platform::object_memory::BytesInUse());
 }
 
 void BM_CrowdCost(benchmark::State& state) {
