@@ -4,7 +4,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)  // (a browser build has no mapped memory of its own to ask for)
 #include <sys/mman.h>
 #define BLASTLINE_OBJECT_BLOCKS_MAPPED 1
 #if defined(__GLIBC__)
