@@ -23,7 +23,7 @@ namespace game {
 struct EnemyData {
     std::string name;             // the asset's own name
     float MoveSpeed = 4;          // units per second, running with the crowd
-    float EndZoneSpeed = 0;       // units per second toward the truck or the cannon
+    float EndZoneSpeed = 0;       // units per second toward the truck or the cannon (set by the loader)
     float RunAnimationSpeed = 1;  // playback rate of the run
     int Point = 10;               // coins at death
     int HP = 1;                   // accepted hits that kill it
