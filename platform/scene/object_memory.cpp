@@ -22,6 +22,11 @@
 #define BLASTLINE_OBJECT_MEMORY_OFF 1
 #endif
 #endif
+#ifdef BLASTLINE_OBJECT_MEMORY_OFF
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
 
 namespace platform::object_memory {
 namespace {
@@ -30,9 +35,6 @@ constexpr std::size_t GRAIN = 16;
 constexpr std::size_t LARGEST = 4096;  // bigger things take the ordinary heap
 constexpr std::size_t SIZES = LARGEST / GRAIN;
 constexpr std::size_t BLOCK = std::size_t(2) << 20;  // one large page
-// The ordinary heap grows by at least this much at a time, so that most of what it
-// grows by is still untouched when it is advised (a touched page stays small).
-constexpr std::size_t HEAP_STEP = std::size_t(32) << 20;
 
 struct FreeRoom {
     FreeRoom* next;
@@ -76,6 +78,9 @@ char* NewBlock() {
 std::size_t SizeIndex(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / GRAIN; }
 
 #ifdef BLASTLINE_HEAP_ADVISED
+// The ordinary heap grows by at least this much at a time, so that most of what it
+// grows by is still untouched when it is advised (a touched page stays small).
+constexpr std::size_t HEAP_STEP = std::size_t(32) << 20;
 // The end of the heap's part asked into large pages; 0 until the first call.
 std::uintptr_t g_heapAdvised = 0;
 std::once_flag g_heapStep;
@@ -100,10 +105,7 @@ void AdviseHeap() {
 }
 
 void* Allocate(std::size_t bytes) {
-#ifdef BLASTLINE_OBJECT_MEMORY_OFF
-    return ::operator new(bytes);
-#else
-    if (bytes > LARGEST) return ::operator new(bytes);
+    if (!POOLED || bytes > LARGEST) return ::operator new(bytes);
     const std::size_t index = SizeIndex(bytes);
     const std::size_t size = (index + 1) * GRAIN;
     Store& s = TheStore();
@@ -123,15 +125,11 @@ void* Allocate(std::size_t bytes) {
     s.next += size;
     s.inUse += size;
     return p;
-#endif
 }
 
 void Free(void* p, std::size_t bytes) noexcept {
     if (!p) return;
-#ifdef BLASTLINE_OBJECT_MEMORY_OFF
-    ::operator delete(p);
-#else
-    if (bytes > LARGEST) {
+    if (!POOLED || bytes > LARGEST) {
         ::operator delete(p);
         return;
     }
@@ -142,7 +140,6 @@ void Free(void* p, std::size_t bytes) noexcept {
     auto* room = static_cast<FreeRoom*>(p);
     room->next = s.free[index];
     s.free[index] = room;
-#endif
 }
 
 std::size_t BytesInUse() {
