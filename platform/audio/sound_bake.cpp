@@ -65,7 +65,12 @@ std::filesystem::path FileFor(const std::filesystem::path& folder, const std::st
 }
 
 std::optional<Samples> Read(const std::filesystem::path& file, uint64_t key) {
-    std::ifstream in(file, std::ios::binary);
+    // Read through a buffer of a quarter megabyte: the web build's stream library
+    // otherwise reads 4 KB at a time, two calls of the file system each, and under
+    // node every call goes out to JavaScript (1,500 of them for the game's sounds).
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 1 << 18);
+    in.open(file, std::ios::binary);
     if (!in) return std::nullopt;
     char header[HEADER];
     if (!in.read(header, HEADER) || std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return std::nullopt;
