@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/engine.h"
@@ -14,20 +16,34 @@ namespace {
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// An object's interface components, found in one pass (the first of each kind;
-// graphics, buttons and sliders only when live; a rect always).
-struct Parts {
-    UiRect* rect = nullptr;
-    UiImage* image = nullptr;
-    UiText* text = nullptr;
-    UiButton* button = nullptr;
-    UiSlider* slider = nullptr;
-};
 
-Parts Gather(const SceneObject& o) {
+}  // namespace
+
+// Whether a component's type is an interface element is a property of the type: it
+// is worked out once per type here, keyed by its type_info, and each layout only
+// looks it up (a dynamic_cast for every component of every element was a third of
+// the layout's time). When the table is full a type is cast every time, as before.
+UiElement* Ui::ElementTypes::Of(Component& c) {
+    const std::type_info* type = &typeid(c);
+    const size_t start = (reinterpret_cast<uintptr_t>(type) >> 4) & (SLOTS - 1);
+    for (size_t i = start, probes = 0; probes < SLOTS / 2; i = (i + 1) & (SLOTS - 1), ++probes) {
+        Slot& slot = slots_[i];
+        if (slot.type == type) return slot.element ? static_cast<UiElement*>(&c) : nullptr;
+        if (slot.type) continue;
+        auto* element = dynamic_cast<UiElement*>(&c);
+        if (used_ < SLOTS / 2) {
+            slot = {type, element != nullptr};
+            ++used_;
+        }
+        return element;
+    }
+    return dynamic_cast<UiElement*>(&c);
+}
+
+Ui::Parts Ui::Gather(const SceneObject& o) {
     Parts p;
     for (const auto& c : o.Components()) {
-        auto* e = dynamic_cast<UiElement*>(c.get());
+        UiElement* e = types_.Of(*c);
         if (!e) continue;
         if (e->UiKind() == UiElement::Kind::Rect) {
             if (!p.rect) p.rect = static_cast<UiRect*>(e);
@@ -44,8 +60,6 @@ Parts Gather(const SceneObject& o) {
     }
     return p;
 }
-
-}  // namespace
 
 Ui::Ui(Engine& engine) : engine_(engine) {
     screen_ = {float(std::max(1, engine.Config().width)), float(std::max(1, engine.Config().height))};
@@ -86,12 +100,13 @@ void Ui::LayoutCanvas(Canvas& canvas) {
     canvas.size_ = screen_ / canvas.scale_;
     const UnitRect whole{0, 0, canvas.size_.x, canvas.size_.y};
     SceneObject& root = canvas.Object();
-    if (UiRect* r = root.GetComponent<UiRect>()) {
+    const Parts parts = Gather(root);
+    if (UiRect* r = parts.rect) {
         r->local_ = whole;
         r->screen_ = {0, 0, screen_.x, screen_.y};
         r->laidOut_ = true;
     }
-    UiButton* button = Gather(root).button;
+    UiButton* button = parts.button;
     // The canvas object's own graphics fill the screen; its scale is the canvas's own business.
     const Affine identity;
     LayoutObject(root, whole, identity, canvas, button);

@@ -10,6 +10,8 @@
 // hierarchy, disabled graphics and elements scaled to nothing neither draw nor
 // catch hits.
 
+#include <array>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/app/system.h"
@@ -75,6 +77,30 @@ private:
         const Component* graphic;
         UiButton* button;
     };
+    // An object's interface components, found in one pass (the first of each kind;
+    // graphics, buttons and sliders only when live; a rect always).
+    struct Parts {
+        UiRect* rect = nullptr;
+        UiImage* image = nullptr;
+        UiText* text = nullptr;
+        UiButton* button = nullptr;
+        UiSlider* slider = nullptr;
+    };
+    // Which component types are interface elements, found once per type.
+    class ElementTypes {
+    public:
+        // `c` as an interface element, or null.
+        UiElement* Of(Component& c);
+
+    private:
+        static constexpr size_t SLOTS = 256;  // a power of two, at most half of it used
+        struct Slot {
+            const std::type_info* type = nullptr;
+            bool element = false;
+        };
+        std::array<Slot, SLOTS> slots_{};
+        size_t used_ = 0;
+    };
     struct Affine {  // canvas units = scale * local + offset
         Vec2 scale{1, 1};
         Vec2 offset{0, 0};
@@ -82,6 +108,7 @@ private:
     void LayoutCanvas(Canvas& canvas);
     void LayoutObject(SceneObject& o, const UnitRect& parent, const Affine& toCanvas, Canvas& canvas,
                       UiButton* button);
+    Parts Gather(const SceneObject& o);
     PixelRect ToPixels(const UnitRect& local, const Affine& toCanvas, const Canvas& canvas) const;
     const Hit* FrontHit(Vec2 pixels) const;
     void Dispatch(Input& input);
@@ -91,6 +118,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<UiDrawItem> draw_;
     std::vector<Hit> hits_;  // back to front, like the draw list
+    ElementTypes types_;
     Ref<UiButton> pressed_;
     int64_t clicks_ = 0;
 };

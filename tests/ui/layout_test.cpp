@@ -1,4 +1,5 @@
 #include <ostream>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "platform/app/engine.h"
@@ -100,6 +101,41 @@ TEST(UiLayout, AnElementScaledToNothingIsNotThere) {
     prompt->SetLocalScale({1, 1, 1});
     ui.Layout();
     EXPECT_TRUE(ui.IsOverInterface({270, 480}));
+}
+
+// Component types the layout has to tell apart from interface elements: many more
+// kinds than a scene has, and an image type of the game's own.
+template <int N>
+struct Filler : Component {};
+struct FramedImage : UiImage {};
+
+template <int... N>
+void AddFillers(SceneObject& o, std::integer_sequence<int, N...>) {
+    (o.AddComponent<Filler<N>>(), ...);
+}
+
+TEST(UiLayout, ElementsAreFoundAmongAnyNumberOfOtherComponentKinds) {
+    testsupport::ModuleEngine engine;
+    World& w = engine.GetWorld();
+    SceneObject* canvas = w.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    // The first panel's image sits behind 300 other kinds; the second panel, laid out
+    // after them, is an image of a type derived from UiImage.
+    SceneObject* crowded = w.CreateObject("Crowded", canvas);
+    AddFillers(*crowded, std::make_integer_sequence<int, 300>{});
+    crowded->AddComponent<UiRect>()->sizeDelta = {200, 200};
+    crowded->AddComponent<UiImage>();
+    SceneObject* framed = w.CreateObject("Framed", canvas);
+    framed->AddComponent<UiRect>()->sizeDelta = {100, 100};
+    framed->AddComponent<FramedImage>();
+    Ui& ui = *engine.Get<Ui>();
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+        ui.Layout();
+        ASSERT_EQ(ui.DrawList().size(), 2u) << pass;
+        EXPECT_EQ(ui.DrawList()[0].image, crowded->GetComponent<UiImage>()) << pass;
+        EXPECT_EQ(ui.DrawList()[1].image, framed->GetComponent<FramedImage>()) << pass;
+        EXPECT_NEAR(ui.DrawList()[1].rect.width, 50, 1e-3) << pass;
+    }
 }
 
 struct ScaleCase {
