@@ -29,11 +29,12 @@ inline float NextCharge(float force, float step, float max, float seconds) {
 }
 
 // The force after a frame of `seconds` of which the finger was down `heldShare`
-// (0..1, Input::PointerHeldShare): the held part of the frame charges, so a touch
-// charges by how long it was held, not by how many frames saw it. A frame with no
+// (Input::PointerHeldShare): the held part of the frame charges, so a touch charges
+// by how long it was held, not by how many frames saw it. A share below 0 (a release
+// read late) takes back what was counted after the finger let go; a frame with no
 // holding leaves the force as it is.
 inline float ChargeOverFrame(float force, float step, float max, float seconds, float heldShare) {
-    return heldShare > 0 ? NextCharge(force, step, max, seconds * heldShare) : force;
+    return heldShare != 0 ? NextCharge(force, step, max, seconds * heldShare) : force;
 }
 
 }  // namespace game

@@ -113,12 +113,21 @@ void Input::ReadInput() {
     Drain();
 }
 
-float Input::ShareBefore(const Event& e) const {
-    // This frame's time runs from the last frame start to this one: the events read
-    // now happened in it (one left waiting by the one-edge rule, earlier).
+float Input::ShareBefore(const Event& e) {
+    // This frame's time runs from the last frame start to this one. A busy page hands
+    // a touch over late, after the frame it happened in has begun (50-90 ms at 55 fps,
+    // 150-300 ms at 17 fps in headless chromium): its moment then lies in an earlier frame, and the share goes past
+    // this frame's bounds to make up for it — a press above 1 for the part of the
+    // earlier frame it held, a release below 0 for the part counted held after it let
+    // go. A moment is never before the edge ahead of it, nor more than MAX_LATE old.
     const double length = framePoll_ - lastFramePoll_;
-    if (e.at == NO_TIME || lastFramePoll_ == NO_TIME || !(length > 0)) return 0;
-    return static_cast<float>(std::clamp((e.at - lastFramePoll_) / length, 0.0, 1.0));
+    if (e.at == NO_TIME || lastFramePoll_ == NO_TIME || !(length > 0)) {
+        lastEdgeAt_ = lastFramePoll_;
+        return 0;
+    }
+    const double at = std::clamp(e.at, std::max(lastEdgeAt_, lastFramePoll_ - MAX_LATE), framePoll_);
+    lastEdgeAt_ = at;
+    return static_cast<float>((at - lastFramePoll_) / length);
 }
 
 void Input::FeedScript() {

@@ -53,11 +53,15 @@ public:
     bool HasPointerPosition() const { return hasPosition_; }
     // Presses since start (reports).
     int64_t PressCount() const { return pressCount_; }
-    // The share (0..1) of this frame's time that the pointer was down, from the
-    // touches' own moments: 1 through a frame held from start to end, the part after
-    // the press in a frame that saw a press, the part before the release in one that
-    // saw a release, 0 while up. A frame of a slow screen is long, and a finger that
-    // went down late in it has held for less than the frame: what a charge grows by.
+    // The share of this frame's time that the pointer was down, from the touches'
+    // own moments: 1 through a frame held from start to end, the part after the press
+    // in a frame that saw a press, the part before the release in one that saw a
+    // release, 0 while up. A frame of a slow screen is long, and a finger that went
+    // down late in it has held for less than the frame: what a charge grows by. A touch
+    // handed over after the frame it happened in puts its press frame above 1 (the
+    // part of the frame before that it held) and its release frame below 0 (the part
+    // of the frame before that counted held after it let go), so that a hold adds up
+    // to its length however late its edges are read.
     // A press or release whose moment is not known (scripts, the bot, injections
     // without a time) counts from the frame's start: its press frame is held
     // throughout, its release frame not at all.
@@ -123,8 +127,12 @@ private:
     void HandleWindowEvent(const WindowEvent& event);
     void FeedScript();
     void Drain();
-    // The share of this frame that had passed when `e` happened (0 when not known).
-    float ShareBefore(const Event& e) const;
+    // The share of this frame that had passed when the press or release `e` happened
+    // (0 when not known; below 0 for one handed over after its frame).
+    float ShareBefore(const Event& e);
+    // The oldest moment a press or release counts from, in seconds before the frame
+    // start (a page at 17 fps was seen handing touches over 0.15-0.3 s late).
+    static constexpr double MAX_LATE = 0.5;
 
     Engine& engine_;
     int width_;
@@ -141,6 +149,7 @@ private:
     std::function<double()> clock_;
     double framePoll_ = NO_TIME;      // ClockSeconds() at this frame's start
     double lastFramePoll_ = NO_TIME;  // ... and at the last one's
+    double lastEdgeAt_ = NO_TIME;     // the moment of the last press or release
 
     bool keysHeld_[KEY_COUNT] = {};
     bool keysPressed_[KEY_COUNT] = {};

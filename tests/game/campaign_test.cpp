@@ -1,9 +1,10 @@
-// The campaign from level 7 on, as shipped: each level sits at its place in the
+// Level 1 and the campaign from level 7 on, as shipped: each level sits at its place in the
 // build with its own number, bonus flag and ending (truck, or cannon and boss on
 // every fourth level); played headless through the menu it is won by its throw
 // script (tests/fixtures/campaign, found by tools/levels_play.py) at every frame
 // rate from 30 to 144 fps, and lost when nobody touches the screen after Play. A
-// lost bonus level moves on to the next.
+// lost bonus level moves on to the next. Level 1's script is the one the browser test
+// plays with real touches at pixel ratios 1 and 3.
 #include <ostream>
 #include <string>
 
@@ -97,7 +98,7 @@ TEST_P(Campaign, LevelIsInPlaceWinnableAndLostUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Campaign,
-                         ::testing::Values(CampaignLevel{7, false}, CampaignLevel{8, false}, CampaignLevel{9, false},
+                         ::testing::Values(CampaignLevel{1, false}, CampaignLevel{7, false}, CampaignLevel{8, false}, CampaignLevel{9, false},
                                            CampaignLevel{10, false}, CampaignLevel{11, true},
                                            CampaignLevel{12, false}, CampaignLevel{13, false},
                                            CampaignLevel{14, false}, CampaignLevel{15, false},
@@ -124,8 +125,10 @@ TEST_P(CampaignAtRate, TheWinningScriptWins) {
 
 std::vector<RateCase> RateCases() {
     std::vector<RateCase> cases;
-    for (int fps : {30, 90, 120, 144})  // 60 fps: the test above
+    for (int fps : {30, 90, 120, 144}) {  // 60 fps: the test above
+        cases.push_back({1, fps});
         for (int level = 7; level <= 20; ++level) cases.push_back({level, fps});
+    }
     return cases;
 }
 

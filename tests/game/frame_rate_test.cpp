@@ -81,26 +81,30 @@ TEST_P(ChargeAtRate, AHoldOfThreeTenthsOfASecondChargesAsAt60Fps) {
 
 // A touch with its own moments (a window's or a page's event) charges by the time it
 // was held, not by the frames that saw it: pressed a quarter into one frame and let go
-// three quarters into another, it charges for exactly its length at every rate.
+// three quarters into another, it charges for exactly its length at every rate, also
+// when a busy page hands each edge over a frame after the one it happened in.
 TEST_P(ChargeAtRate, ATouchChargesByItsOwnMomentsNotByTheFramesThatSawIt) {
-    Charging c(GetParam().launcher, GetParam().fps);
-    *c.max = 1000;
-    platform::Input& in = InputOf(c.run);
-    double now = 0;  // the input clock, read at each frame start
-    in.SetClock([&] { return now; });
-    const double frame = 1.0 / GetParam().fps;
-    auto step = [&] {
-        now += frame;
-        c.run.Frames(1);
-    };
-    step();
-    const double press = now + 0.25 * frame, hold = 0.3 + 0.5 * frame;
-    in.InjectPress(c.aim, press);
-    while (now + frame < press + hold) step();
-    in.InjectRelease(c.aim, press + hold);
-    step();
-    EXPECT_TRUE(in.PointerReleased());
-    EXPECT_NEAR(*c.force, 10.0f + 3.0f * 60.0f * static_cast<float>(hold), 0.05f);
+    for (int late : {0, 1}) {
+        Charging c(GetParam().launcher, GetParam().fps);
+        *c.max = 1000;
+        platform::Input& in = InputOf(c.run);
+        double now = 0;  // the input clock, read at each frame start
+        in.SetClock([&] { return now; });
+        const double frame = 1.0 / GetParam().fps;
+        auto step = [&] {
+            now += frame;
+            c.run.Frames(1);
+        };
+        step();
+        const double press = now + 0.25 * frame, hold = 0.3 + 0.5 * frame;
+        for (int i = 0; i < late; ++i) step();
+        in.InjectPress(c.aim, press);
+        while (now + frame * (1 - late) < press + hold) step();
+        in.InjectRelease(c.aim, press + hold);
+        step();
+        EXPECT_TRUE(in.PointerReleased());
+        EXPECT_NEAR(*c.force, 10.0f + 3.0f * 60.0f * static_cast<float>(hold), 0.05f) << (late ? "read late" : "on time");
+    }
 }
 
 TEST_P(ChargeAtRate, ALongHoldSettlesOnTheCap) {

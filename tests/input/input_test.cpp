@@ -167,40 +167,51 @@ TEST(Input, InjectedPressAndReleaseInOneFrameAreSeenOneFrameApart) {
 }
 
 // The share of each frame that the pointer was down, from the events' own moments, on
-// frames of a tenth of a second: a press 0.13 into the run holds 0.7 of its frame, a
-// release at 0.345 held 0.45 of its own; a tap inside one frame holds from its press to
-// that frame's end (its release waits a frame and holds none of it); a press and release
-// of unknown moment (scripts, the bot) hold their press frame throughout and their
-// release frame not at all.
+// frames of a tenth of a second. The cases play one after another: each queues a press
+// or a release (or both) timed from the start of the frame that reads it, and lists the
+// shares of that frame and the ones after it.
+constexpr double NONE = 1e9, UNKNOWN = -1e9;
+struct ShareCase {
+    const char* what;
+    double press, release;  // seconds from the reading frame's start, NONE or UNKNOWN
+    std::vector<float> shares;
+};
+
 TEST(Input, TheHeldShareOfAFrameComesFromTheTouchesOwnMoments) {
+    const ShareCase cases[] = {
+        {"a press 0.03 into its frame", 0.03, NONE, {0.7f, 1}},
+        {"a release 0.045 into its frame", NONE, 0.045, {0.45f, 0}},
+        // its release waits a frame and takes back what the press frame counted after it
+        {"a tap of 0.04 s inside one frame", 0.01, 0.05, {0.9f, -0.5f, 0}},
+        // scripts and the bot: the press frame held throughout, the release frame not at all
+        {"a press of unknown moment", UNKNOWN, NONE, {1, 1}},
+        {"a release of unknown moment", NONE, UNKNOWN, {0, 0}},
+        // handed over after the frame they happened in: the press makes up for that
+        // frame's part, the release takes back what was counted held after it
+        {"a press read 0.07 late", -0.07, NONE, {1.7f, 1}},
+        {"a release read 0.08 late", NONE, -0.08, {-0.8f, 0, 0, 0, 0, 0, 0}},
+        // a moment long gone counts from MAX_LATE (0.5 s) before the frame's start
+        {"a press read 0.8 late", -0.8, NONE, {6, 1}},
+    };
     testsupport::ModuleEngine engine;
     Input& in = *engine.Get<Input>();
     double now = 0;
     in.SetClock([&] { return now; });
-    std::vector<float> shares;
     auto frame = [&] {
         now += 0.1;
         engine.Step();
-        shares.push_back(in.PointerHeldShare());
     };
     frame();
-    in.InjectPress({1, 1}, 0.13);
-    frame();
-    frame();
-    in.InjectRelease({1, 1}, 0.345);
-    frame();
-    frame();
-    in.InjectPress({1, 1}, 0.51);
-    in.InjectRelease({1, 1}, 0.55);
-    frame();
-    frame();
-    in.InjectPress({1, 1});
-    frame();
-    in.InjectRelease();
-    frame();
-    const std::vector<float> expected = {0, 0.7f, 1, 0.45f, 0, 0.9f, 0, 1, 0};
-    ASSERT_EQ(shares.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(shares[i], expected[i], 1e-4f) << "frame " << i;
+    for (const ShareCase& c : cases) {
+        if (c.press == UNKNOWN) in.InjectPress({1, 1});
+        else if (c.press != NONE) in.InjectPress({1, 1}, now + c.press);
+        if (c.release == UNKNOWN) in.InjectRelease();
+        else if (c.release != NONE) in.InjectRelease({1, 1}, now + c.release);
+        for (size_t i = 0; i < c.shares.size(); ++i) {
+            frame();
+            EXPECT_NEAR(in.PointerHeldShare(), c.shares[i], 1e-4f) << c.what << ", frame " << i;
+        }
+    }
 }
 
 // The window's events: pushed into SDL's real queue and read back by the system.

@@ -6,15 +6,16 @@
 // a second tab waits for the first; a browser without WebGL 2 is told so; a hidden page
 // is silent and comes back on the pause panel; a phone held sideways is asked to turn
 // upright; no interface text is under 11 CSS px; at ratio 3 the render scale keeps the
-// frame time near ratio 1.
+// frame time near ratio 1; the same touches win level 1 at ratios 1 and 3.
 //
 //   node browser_test.mjs WEB_BUILD_DIR REPO_DIR [SHOT_DIR]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { decodePng, colourStats } from './png.mjs';
-import { at, browserOrSkip, checks, finish, frameMs, launch, openGame, phonePage, playAt, report as reportOf, serve,
-         settledCoins, sleep, started, throwOnce, untilPlayed, untilStored, waitOn } from './harness.mjs';
+import { at, browserOrSkip, checks, finish, frameMs, launch, openGame, phonePage, playAt, playTouchScript,
+         report as reportOf, serve, settledCoins, sleep, started, throwOnce, timeFrames, untilPlayed, untilStored,
+         waitOn } from './harness.mjs';
 
 const [webDir, repo, shotDir = os.tmpdir()] = process.argv.slice(2);
 const puppeteer = browserOrSkip(webDir, repo);
@@ -323,6 +324,31 @@ try {
         `${ms1.toFixed(1)} ms at ratio 1, ${ms3.toFixed(1)} ms at ratio 3 (${(ms3 / ms1).toFixed(2)}x) with the ` +
         `scene at ${r3.scene.join('x')} (scale ${r3.scale}, step ${r3.scaleStep} of ${r3.lowestStep}), ` +
         `${msWhole.toFixed(1)} ms with every pixel`);
+  // 12. The same touches win level 1 at a pixel ratio of 1 and of 3: level 1's throw
+  // script (the one the headless campaign test plays), given by the browser's own touches
+  // at its times on the game's clock, in a fresh profile each (the first run of the game,
+  // as a new player meets it).
+  const script = JSON.parse(fs.readFileSync(path.join(repo, 'tests', 'fixtures', 'campaign', 'level_01.json'), 'utf8'));
+  const played = [];
+  for (const dpr of [1, 3]) {
+    const fresh = await chromium.browser.createBrowserContext();
+    const p = await phonePage(fresh, { width: 390, height: 844, deviceScaleFactor: dpr });
+    await timeFrames(p);
+    await openGame(p, `${url}?level=0`);
+    const ended = (r) => !!r?.levels?.some((l) => l.buildIndex === 0);
+    await playTouchScript(p, script.events, ended);
+    const r = await waitOn(p, ended, 60);
+    const level = r.levels?.find((l) => l.buildIndex === 0);
+    played.push({
+      won: level?.outcome === 'won',
+      text: `ratio ${dpr}: ${level?.outcome ?? 'not over'} after ${level?.seconds.toFixed(1)} s, ` +
+            `${r.input.presses} presses, ${(r.frames / r.wallSeconds).toFixed(0)} frames/s, scale ${r.render.scale.toFixed(2)}`,
+    });
+    await fresh.close();
+  }
+  check('the same touches win level 1 at pixel ratios 1 and 3', played.every((x) => x.won),
+        played.map((x) => x.text).join('; '));
+
   exitCode = results.every(Boolean) ? 0 : 1;
   if (exitCode) console.log(`page log:\n${logs.join('\n')}`);
 } catch (e) {

@@ -175,3 +175,52 @@ export async function frameMs(page, ms) {
   const b = await report(page);
   return (Date.now() - t0) / Math.max(1, b.frames - a.frames);
 }
+
+// Notes when each of the page's animation frames begins (the game runs one frame in
+// each, reading its clock as it starts): for playTouchScript, before the page opens.
+export const timeFrames = (page) => page.evaluateOnNewDocument(() => {
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (run) => request((t) => {
+    window.blastlineFrameAt = performance.now();
+    run(t);
+  });
+});
+
+// Plays a touch script (the game's --input format: {t, tap | down | up}, `t` in seconds
+// of play from the game's start, standing still through hit pauses, positions as
+// fractions of the picture) with the browser's own touches, each sent at its time as
+// closely as the game's clock can be read: a person's touch, not one that waits for a
+// frame. The clock runs on from the last frame's reading by the time since that frame
+// began (timeFrames), read again close to each touch. Stops early once `done(report)`
+// holds; gives the last report.
+export async function playTouchScript(page, events, done = () => false) {
+  const look = () => page.evaluate(() => {
+    const r = JSON.parse(Module.ccall('blastline_report', 'string', [], []));
+    const since = window.blastlineFrameAt === undefined ? 0 : (performance.now() - window.blastlineFrameAt) / 1000;
+    return { r, clock: r.simSeconds - (r.juice?.hitPauseSeconds || 0) + since };
+  });
+  const now = () => performance.now() / 1000;
+  // Where the touches land, found before the clock is watched (asking the page costs
+  // as long as a busy frame).
+  const places = await Promise.all(events.map((e) => (e.tap || e.down ? at(page, e.tap || e.down) : null)));
+  let last = null;
+  for (const [i, e] of events.entries()) {
+    for (;;) {
+      const seen = await look();
+      const at = now();
+      last = seen.r;
+      if (done(last)) return last;
+      const left = e.t - seen.clock;
+      if (left > 0.2) {
+        await sleep((left - 0.15) * 1000);  // closer, then read the clock again
+        continue;
+      }
+      if (left > 0) await sleep(Math.max(0, (left - (now() - at)) * 1000));
+      break;
+    }
+    if (e.tap) await page.touchscreen.tap(...places[i]);
+    else if (e.down) await page.touchscreen.touchStart(...places[i]);
+    else if (e.up) await page.touchscreen.touchEnd();
+  }
+  return last;
+}
