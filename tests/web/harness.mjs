@@ -207,7 +207,7 @@ export async function playTouchScript(page, events, done = () => false) {
   for (const [i, e] of events.entries()) {
     for (;;) {
       const seen = await look();
-      const at = now();
+      const seenAt = now();
       last = seen.r;
       if (done(last)) return last;
       const left = e.t - seen.clock;
@@ -215,7 +215,7 @@ export async function playTouchScript(page, events, done = () => false) {
         await sleep((left - 0.15) * 1000);  // closer, then read the clock again
         continue;
       }
-      if (left > 0) await sleep(Math.max(0, (left - (now() - at)) * 1000));
+      if (left > 0) await sleep(Math.max(0, (left - (now() - seenAt)) * 1000));
       break;
     }
     if (e.tap) await page.touchscreen.tap(...places[i]);
