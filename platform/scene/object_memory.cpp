@@ -32,6 +32,7 @@ namespace platform::object_memory {
 namespace {
 
 constexpr std::size_t GRAIN = 16;
+constexpr std::size_t LINE = 64;
 constexpr std::size_t LARGEST = 4096;  // bigger things take the ordinary heap
 constexpr std::size_t SIZES = LARGEST / GRAIN;
 constexpr std::size_t BLOCK = std::size_t(2) << 20;  // one large page
@@ -115,8 +116,19 @@ void* Allocate(std::size_t bytes) {
         s.inUse += size;
         return room;
     }
+    if (size % LINE == 0) {
+        // A room of whole cache lines starts on one; the few bytes skipped serve small things.
+        const auto at = reinterpret_cast<std::uintptr_t>(s.next);
+        const std::size_t gap = ((at + LINE - 1) & ~(LINE - 1)) - at;
+        if (gap > 0 && gap <= static_cast<std::size_t>(s.end - s.next)) {
+            auto* spare = reinterpret_cast<FreeRoom*>(s.next);
+            spare->next = s.free[SizeIndex(gap)];
+            s.free[SizeIndex(gap)] = spare;
+            s.next += gap;
+        }
+    }
     if (static_cast<std::size_t>(s.end - s.next) < size) {
-        // The old block's last few bytes go unused.
+        // The old block's last few bytes go unused (a new block starts on a line).
         s.next = NewBlock();
         s.end = s.next + BLOCK;
         s.reserved += BLOCK;

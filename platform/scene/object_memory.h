@@ -15,8 +15,9 @@
 
 namespace platform::object_memory {
 
-// Room for `bytes` (aligned to 16), from a free list of its size or the current
-// block; the ordinary heap for anything bigger than a few kilobytes.
+// Room for `bytes` (aligned to 16; to a cache line where it is a whole number of
+// lines), from a free list of its size or the current block; the ordinary heap for
+// anything bigger than a few kilobytes.
 void* Allocate(std::size_t bytes);
 // Gives back what Allocate(bytes) returned; `bytes` is the same size.
 void Free(void* p, std::size_t bytes) noexcept;

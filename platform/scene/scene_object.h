@@ -33,6 +33,30 @@ Node* WalkObjectPath(Node* start, std::string_view path, Up up, Down down) {
 class World;
 
 class SceneObject final : public Handled {
+    // What a transform write and the kept-transform walks touch comes first, by cache
+    // line: the first (with the handle's) holds the local rotation and position, the
+    // stale marks, the version and the parent; the next the children and the scales;
+    // then the kept matrices. Objects start on a line (object_memory.h), so a bone
+    // written by an animation touches one line, where it used to touch three.
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localPosition_{0, 0, 0};
+    // Kept world transforms, each valid while its bit in stale_ is clear. A bit set on
+    // an object is set everywhere under it, so marking a changed object stops where
+    // the tree is already stale in those kinds.
+    enum : uint8_t { STALE_MATRIX = 1, STALE_INVERSE = 2, STALE_ROTATION = 4, STALE_SCALE = 8, STALE_ALL = 15 };
+    mutable uint8_t stale_ = STALE_ALL;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set when the object joins the world
+    bool destroyed_ = false;          // marked for destruction
+    uint64_t transformVersion_ = 1;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Vec3 localScale_{1, 1, 1};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};
+
 public:
     SceneObject(World& world, std::string name);
     ~SceneObject() override;
@@ -81,7 +105,7 @@ public:
     // Asks the memory for what a transform write touches (a crowd's bones lie far apart).
     void PrefetchTransform() const {
         __builtin_prefetch(&localRotation_, 1);
-        __builtin_prefetch(&stale_, 1);
+        __builtin_prefetch(&children_, 0);
     }
     // Changes whenever this object's or any ancestor's transform changes.
     uint64_t TransformVersion() const;
@@ -144,25 +168,7 @@ private:
     void UpdateActiveInHierarchy(bool parentActive);
 
     World* world_;
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    Vec3 localPosition_{0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-    uint64_t transformVersion_ = 1;
-    // Kept world transforms, each valid while its bit in stale_ is clear. A bit set on
-    // an object is set everywhere under it, so marking a changed object stops where
-    // the tree is already stale in those kinds.
-    enum : uint8_t { STALE_MATRIX = 1, STALE_INVERSE = 2, STALE_ROTATION = 4, STALE_SCALE = 8, STALE_ALL = 15 };
-    mutable uint8_t stale_ = STALE_ALL;
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldScale_{1, 1, 1};
-    mutable Mat4 worldMatrix_{1.0f};
-    mutable Mat4 worldInverse_{1.0f};
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;  // set when the object joins the world
-    bool destroyed_ = false;          // marked for destruction
     bool kept_ = false;               // survives scene loads (roots only)
     bool building_ = false;           // being built by a loader: no lifecycle yet
     int worldSlot_ = -1;

@@ -80,6 +80,20 @@ TEST(ObjectMemory, ThreadsMakingAndFreeingAtOnceNeverShareARoom) {
     EXPECT_THAT(failures, ::testing::Each(0));
 }
 
+TEST(ObjectMemory, RoomsOfWholeCacheLinesStartOnALine) {
+    std::vector<Room> rooms;
+    // Odd sizes between them push the next free byte off the line.
+    for (size_t bytes : {384, 16, 64, 48, 448, 32, 384}) rooms.push_back({static_cast<unsigned char*>(om::Allocate(bytes)), bytes});
+    const bool pooled = om::BytesReserved() > 0;
+    for (const Room& r : rooms) {
+        if (pooled && r.bytes % 64 == 0) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(r.p) % 64, 0u) << r.bytes << " bytes";
+        }
+    }
+    FillAndCheck(rooms, 7);
+    for (const Room& r : rooms) om::Free(r.p, r.bytes);
+}
+
 class ObjectsInTheirRoom : public SceneTest {};
 
 TEST_F(ObjectsInTheirRoom, ObjectsAndComponentsComeFromItAndGoBackWhenDestroyed) {
