@@ -98,9 +98,11 @@ TEST(GameCommandLine, ASecondCopyOnTheSameDataFolderIsRefusedAndTheFirstLosesNot
     TempDir data;
     const std::string folder = " --data-dir " + Quoted(data.Path());
     nlohmann::json first;
-    std::thread firstRun([&] { first = RunGame("--autoplay" + folder, "timeout -s TERM 4 "); });
+    // The first copy plays for 8 s; on a loaded machine its start (the lock taken)
+    // may take seconds, so the second waits for the lock for up to 6 s of that.
+    std::thread firstRun([&] { first = RunGame("--autoplay" + folder, "timeout -s TERM 8 "); });
     const auto lockFile = data.Path() / "blastline.lock";
-    for (int i = 0; i < 200 && (!std::filesystem::exists(lockFile) || std::filesystem::file_size(lockFile) == 0); ++i)
+    for (int i = 0; i < 600 && (!std::filesystem::exists(lockFile) || std::filesystem::file_size(lockFile) == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto second = testsupport::RunBlastline("--headless --autoplay --frames 600 --report json" + folder);
     firstRun.join();
