@@ -10,6 +10,13 @@
 namespace platform {
 namespace {
 
+// A canvas at the top of the world.
+SceneObject* NewCanvas(World& w) {
+    SceneObject* canvas = w.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    return canvas;
+}
+
 struct Px {
     float x, y, w, h;
 };
@@ -37,8 +44,7 @@ TEST_P(Layout, PlacesTheRectAtBothScreenSizes) {
     const LayoutCase& c = GetParam();
     testsupport::ModuleEngine engine;
     World& w = engine.GetWorld();
-    SceneObject* canvas = w.CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    SceneObject* canvas = NewCanvas(w);
     SceneObject* parent = canvas;
     if (c.inScaledBox) {
         parent = w.CreateObject("Box", canvas);
@@ -88,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Elements scaled to nothing (closed prompts) neither draw nor catch hits.
 TEST(UiLayout, AnElementScaledToNothingIsNotThere) {
     testsupport::ModuleEngine engine;
-    SceneObject* canvas = engine.GetWorld().CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    SceneObject* canvas = NewCanvas(engine.GetWorld());
     SceneObject* prompt = engine.GetWorld().CreateObject("Prompt", canvas);
     prompt->AddComponent<UiRect>()->sizeDelta = {1000, 1000};
     prompt->AddComponent<UiImage>();
@@ -117,8 +122,7 @@ void AddFillers(SceneObject& o, std::integer_sequence<int, N...>) {
 TEST(UiLayout, ElementsAreFoundAmongAnyNumberOfOtherComponentKinds) {
     testsupport::ModuleEngine engine;
     World& w = engine.GetWorld();
-    SceneObject* canvas = w.CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    SceneObject* canvas = NewCanvas(w);
     // The first panel's image sits behind 300 other kinds; the second panel, laid out
     // after them, is an image of a type derived from UiImage.
     SceneObject* crowded = w.CreateObject("Crowded", canvas);
@@ -165,8 +169,7 @@ TEST(UiLayout, CanvasScaleKeepsTheAspect) {
 TEST(UiLayout, SliderFillFollowsTheValue) {
     testsupport::ModuleEngine engine;
     World& w = engine.GetWorld();
-    SceneObject* canvas = w.CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
+    SceneObject* canvas = NewCanvas(w);
     SceneObject* bar = w.CreateObject("Bar", canvas);
     bar->AddComponent<UiRect>()->sizeDelta = {800, 50};
     SceneObject* fillObject = w.CreateObject("Fill", bar);
