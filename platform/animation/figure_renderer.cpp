@@ -22,6 +22,9 @@ void FigureRenderer::OnDisable() {
 }
 
 void FigureRenderer::SyncParts() {
+    // Every frame: while the parts have the figure's own instance there is nothing to
+    // do, seen in place (a copy of the pointer would count it up and down, locked).
+    if (given_ && !materials.empty() && materials.front().instance == given_) return;
     // Material() makes this renderer's own instance the first time (and again after
     // SetMaterial put an asset in); the parts share exactly that instance.
     std::shared_ptr<platform::Material> m = Material();
