@@ -1,8 +1,8 @@
 #include "platform/scene/handle.h"
 
-#include "platform/scene/object_memory.h"
-
 #include <vector>
+
+#include "platform/scene/object_memory.h"
 
 namespace platform {
 
