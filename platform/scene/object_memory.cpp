@@ -72,7 +72,10 @@ char* NewBlock() {
     madvise(reinterpret_cast<void*>(aligned), BLOCK, MADV_HUGEPAGE);
     return reinterpret_cast<char*>(aligned);
 #else
-    return static_cast<char*>(::operator new(BLOCK));
+    // On a line, as the mapped block is: rooms are 16-aligned and whole-line rooms start
+    // on a line by skipping whole grains (the browser's heap gives only 8-aligned memory,
+    // and an 8-byte skip filed as a 16-byte room overlapped its neighbour).
+    return static_cast<char*>(::operator new(BLOCK, std::align_val_t(LINE)));
 #endif
 }
 
