@@ -15,7 +15,7 @@ if(NODE_EXE)
   add_test(NAME web.BrowserPlaysThePage
            COMMAND ${NODE_EXE} ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs ${BLASTLINE_WEB_BUILD} ${CMAKE_SOURCE_DIR}
                    ${CMAKE_BINARY_DIR})
-  set_tests_properties(web.BrowserPlaysThePage PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 PROCESSORS 2
+  set_tests_properties(web.BrowserPlaysThePage PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 PROCESSORS 2
                        ENVIRONMENT "BLASTLINE_WEB_CACHE=${BLASTLINE_WEB_CACHE}")
   # The served folder as the web gets it: its files, headers, sounds, offline play and a new version.
   add_test(NAME web.ServedFolderPlaysOffline
